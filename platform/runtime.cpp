@@ -1,0 +1,236 @@
+#include "platform/runtime.h"
+
+#include <cstdio>
+
+#include "platform/numbers.h"
+
+namespace platform {
+namespace {
+
+// How long an empty poll of the key ring lets the other threads run.
+constexpr int kIdlePollMs = 2;
+
+}  // namespace
+
+BufferSpan buffer_span(void* address, std::int64_t bytes) {
+  return {static_cast<std::uint8_t*>(address), bytes > 0 ? static_cast<std::size_t>(bytes) : 0};
+}
+
+Runtime::Runtime(Backend& backend) : backend_(backend) {
+  screen_.set_bell([this] { backend_.sleep_ms(250); });
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::run_program(const std::function<void(Runtime&)>& program) {
+  ScopedErrorSink sink(*this);
+  try {
+    program(*this);
+  } catch (const ProgramParked&) {
+  }
+  parked_.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- other threads
+
+void Runtime::key_event(Key key) {
+  if (paused_.load()) {
+    paused_.store(false);  // the key that ends a pause goes no further
+    return;
+  }
+  keys_.push(key);
+}
+
+void Runtime::request_pause() {
+  paused_.store(true);
+  attention_.store(true, std::memory_order_release);
+}
+
+void Runtime::request_end() {
+  end_requested_.store(true);
+  attention_.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- errors
+
+void Runtime::raise(int code) {
+  if (pending_error_ != 0) return;
+  pending_error_ = code <= 0 ? kIllegalFunctionCall : code;
+  attention_.store(true, std::memory_order_release);
+}
+
+void Runtime::statement_checkpoint(std::uint32_t statement) {
+  attention_.store(false);
+  while (paused_.load() || end_requested_.load()) {
+    if (end_requested_.load()) park_program_thread();
+    backend_.sleep_ms(10);
+  }
+  if (pending_error_ == 0) return;
+  const std::string title = "Unhandled Error #" + std::to_string(pending_error_);
+  char text[160];
+  std::snprintf(text, sizeof text, "Line: %u (in %s)\n%s%s", statement, "main module",
+                std::string(error_message(pending_error_)).c_str(), "\nContinue?");
+  if (!backend_.ask_yes_no(title, text) || end_requested_.load()) park_program_thread();
+  pending_error_ = 0;
+}
+
+void Runtime::park_program_thread() { throw ProgramParked{}; }
+
+void Runtime::end_statement(Where w) { check(w); }
+
+// ---------------------------------------------------------------- screens and text
+
+void Runtime::set_screen_mode(int mode, Where w) {
+  if (!pending()) {
+    if (mode == 0) {
+      screen_.select(ScreenMode::text);
+    } else if (mode == 12) {
+      screen_.select(ScreenMode::graphics);
+    } else {
+      raise(kIllegalFunctionCall);
+    }
+  }
+  check(w);
+}
+
+void Runtime::clear_screen(Where w) {
+  if (!pending()) screen_.clear();
+  check(w);
+}
+
+void Runtime::set_text_cursor(std::optional<std::int64_t> row, std::optional<std::int64_t> column, Where w) {
+  if (!pending() && !screen_.set_cursor(row, column)) raise(kIllegalFunctionCall);
+  check(w);
+}
+
+void Runtime::set_text_colors(std::int64_t foreground, Where w) {
+  if (!pending() && !screen_.set_foreground(foreground)) raise(kIllegalFunctionCall);
+  check(w);
+}
+
+void Runtime::print(std::initializer_list<PrintItem> items, bool line_end, Where w) {
+  for (const PrintItem& item : items) {
+    if (pending()) break;
+    Text text;
+    if (const auto* s = std::get_if<std::string_view>(&item)) {
+      text = *s;
+    } else if (const auto* x = std::get_if<float>(&item)) {
+      text = number_to_text(*x) + " ";
+    } else if (const auto* tab = std::get_if<Tab>(&item)) {
+      text = tab_to_column(tab->column);
+    } else {
+      text = blanks_for_print(std::get<Blanks>(item).count);
+    }
+    if (pending()) break;
+    screen_.wrap_if_no_room(text);
+    screen_.print_text(text, false);
+  }
+  if (!pending() && line_end) screen_.print_text({}, true);
+  check(w);
+}
+
+void Runtime::print_unchecked(std::string_view text, bool line_end, Where w) {
+  if (!pending()) screen_.print_text(text, line_end);
+  check(w);
+}
+
+Text Runtime::tab_to_column(std::int64_t n) {
+  if (pending()) return {};
+  if (n < -32768 || n > 32767) {
+    raise(kOutOfMemory);
+    return {};
+  }
+  return screen_.tab_to_column(n);
+}
+
+Text Runtime::blanks_for_print(std::int64_t n) {
+  if (pending()) return {};
+  if (n < -32768 || n > 32767) {
+    raise(kOutOfMemory);
+    return {};
+  }
+  return screen_.blanks_for_print(n);
+}
+
+// ---------------------------------------------------------------- keys, tones, end
+
+Text Runtime::poll_key(Where w) {
+  Text key;
+  if (!pending()) {
+    if (const auto k = keys_.pop()) {
+      key = k->character != 0 ? Text(1, static_cast<char>(k->character))
+                              : Text{'\0', static_cast<char>(k->scan_code)};
+    } else {
+      idle_wait(kIdlePollMs);
+    }
+  }
+  check(w);
+  return key;
+}
+
+void Runtime::idle_wait(int ms) {
+  empty_polls_.fetch_add(1, std::memory_order_release);
+  backend_.sleep_ms(ms);
+}
+
+void Runtime::play_tone(double frequency, double ticks, Where w) {
+  if (!pending()) {
+    if ((frequency < 37 && frequency != 0) || frequency > 32767 || ticks < 0 || ticks > 65535) {
+      raise(kIllegalFunctionCall);
+    } else if (ticks > 0) {
+      tones_.append(synthesise_tone(frequency, ticks));
+    }
+  }
+  check(w);
+}
+
+void Runtime::end_program() {
+  const int last = screen_.rows();
+  screen_.set_view(last, last);
+  screen_.set_cursor(last, 1);
+  screen_.print_text({}, true);
+  screen_.print_text("Press any key to continue", false);
+  while (keys_.pop()) {
+  }
+  for (;;) {
+    if (end_requested_.load()) park_program_thread();
+    if (keys_.pop()) park_program_thread();
+    idle_wait(100);
+  }
+}
+
+// ---------------------------------------------------------------- data items
+
+void Runtime::set_data_items(std::string_view items) {
+  data_items_ = items;
+  data_position_ = 0;
+}
+
+Text Runtime::read_next_data_item() {
+  if (data_position_ >= data_items_.size()) {
+    raise(kOutOfData);
+    return {};
+  }
+  Text item;
+  std::size_t p = data_position_;
+  if (data_items_[p] == '"') {
+    const std::size_t close = data_items_.find('"', p + 1);
+    const std::size_t end = close == std::string::npos ? data_items_.size() : close;
+    item = data_items_.substr(p + 1, end - p - 1);
+    p = close == std::string::npos ? data_items_.size() : close + 1;
+    if (p < data_items_.size() && data_items_[p] != ',') {
+      raise(kOutOfData);
+      data_position_ = data_items_.size();
+      return {};
+    }
+  } else {
+    const std::size_t comma = data_items_.find(',', p);
+    const std::size_t end = comma == std::string::npos ? data_items_.size() : comma;
+    item = data_items_.substr(p, end - p);
+    p = end;
+  }
+  data_position_ = p < data_items_.size() ? p + 1 : p;
+  return item;
+}
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+// The screen-and-keyboard runtime the program runs on.
+//
+// The program is a sequence of statements. Each statement-level operation
+// below does its work and then makes the statement check: it tests the
+// attention flag and, only when that is set, calls statement_checkpoint with
+// the number of the statement (its source line). A pause, an end request or
+// a pending run-time error takes effect there. While an error is pending the
+// operations that show, read or sound anything do nothing, so the rest of a
+// failing statement has no effect and the error box comes up before the next.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/texts.h"
+#include "platform/tones.h"
+
+namespace platform {
+
+using Where = std::source_location;
+
+// What the runtime needs from the window (or from a test standing in for it).
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows a modal box with the buttons Yes and No; true for Yes. Runs on the
+  // program thread and waits for the answer; an end request answers No.
+  virtual bool ask_yes_no(std::string_view title, std::string_view text) = 0;
+  // Shows a modal box with the button OK and waits for it.
+  virtual void tell(std::string_view title, std::string_view text) = 0;
+  // Lets the program thread sleep; a test may shorten it.
+  virtual void sleep_ms(int ms) = 0;
+};
+
+// Thrown on the program thread to stop it for good; caught where it started.
+struct ProgramParked {};
+
+// One item of a print statement.
+struct Tab {
+  std::int64_t column;  // tab_to_column, worked out when the item's turn comes
+};
+struct Blanks {
+  std::int64_t count;  // blanks_for_print, worked out when the item's turn comes
+};
+using PrintItem = std::variant<std::string_view, float, Tab, Blanks>;
+
+inline constexpr bool kLineEnd = true;
+inline constexpr bool kOpen = false;
+
+// A user point of the coordinate window.
+struct Point {
+  float x = 0, y = 0;
+};
+enum class LineShape { segment, box, filled_box };
+struct LineStyle {
+  std::optional<std::int64_t> colour;  // the foreground colour when absent
+  std::uint16_t pattern = 0xFFFF;      // read from bit 15; segments only
+  LineShape shape = LineShape::segment;
+};
+struct ArcSpec {
+  std::optional<std::int64_t> colour;
+  std::optional<float> start, end;  // radians; the whole ellipse when absent
+  std::optional<float> aspect;
+};
+// A stretch of memory that a captured picture is written to or read from.
+struct BufferSpan {
+  std::uint8_t* data = nullptr;
+  std::size_t bytes = 0;
+};
+BufferSpan buffer_span(void* address, std::int64_t bytes);
+
+class Runtime final : public ErrorSink {
+ public:
+  explicit Runtime(Backend& backend);
+  ~Runtime() override;
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs the program on the calling thread until it parks, then marks the
+  // runtime parked. The calling thread becomes the program thread.
+  void run_program(const std::function<void(Runtime&)>& program);
+  bool parked() const { return parked_.load(std::memory_order_acquire); }
+
+  // ---- Called from other threads (the window's thread, a test).
+  // A key from the window: the key that ends a pause is consumed here.
+  void key_event(Key key);
+  void request_pause();
+  void request_end();
+  bool end_requested() const { return end_requested_.load(); }
+  KeyRing& keys() { return keys_; }
+  ToneQueue& tones() { return tones_; }
+  const Picture& picture() const { return screen_.picture(); }
+  // Counts how often the program found the key ring empty; a test waits on it.
+  std::uint64_t empty_polls() const { return empty_polls_.load(std::memory_order_acquire); }
+  // Program thread: found no key; lets the other threads run for ms.
+  void idle_wait(int ms);
+
+  // ---- Program thread: statements. Each ends with the statement check.
+  void set_screen_mode(int mode, Where w = Where::current());
+  void clear_screen(Where w = Where::current());
+  void set_text_cursor(std::optional<std::int64_t> row, std::optional<std::int64_t> column,
+                       Where w = Where::current());
+  void set_text_colors(std::int64_t foreground, Where w = Where::current());
+  // A print statement: each item after the fit check; a number prints as its
+  // text and one blank. Ends the line unless kOpen.
+  void print(std::initializer_list<PrintItem> items, bool line_end, Where w = Where::current());
+  // Prints one text without the fit check (prompts, masked numbers, labels).
+  void print_unchecked(std::string_view text, bool line_end, Where w = Where::current());
+  Text poll_key(Where w = Where::current());
+  // The entry editor for one number (entry.cpp); on an end request the
+  // program thread parks here.
+  void read_entry(float& target, Where w = Where::current());
+  void play_tone(double frequency, double ticks, Where w = Where::current());
+  [[noreturn]] void end_program();
+  // The statement check alone, after a statement of the program's own.
+  void end_statement(Where w = Where::current());
+
+  // Drawing statements (graphics screen).
+  void set_world_window(float x1, float y1, float x2, float y2, bool y_down, Where w = Where::current());
+  void plot_point(Point p, Where w = Where::current());
+  void draw_line(Point from, Point to, LineStyle style = {}, Where w = Where::current());
+  void draw_line_to(Point to, LineStyle style = {}, Where w = Where::current());
+  void draw_line_by(Point from, Point offset, LineStyle style = {}, Where w = Where::current());
+  void draw_commands(std::string_view commands, Where w = Where::current());
+  void draw_ellipse_arc(Point centre, float radius, ArcSpec spec = {}, Where w = Where::current());
+  void flood_fill(Point start, std::int64_t fill, std::int64_t border, Where w = Where::current());
+  void flood_fill_tiled(Point start, std::string_view tile, std::int64_t border, Where w = Where::current());
+  void set_palette_entry(std::int64_t attribute, std::int64_t value, Where w = Where::current());
+  void capture_rectangle(Point a, Point b, BufferSpan span, Where w = Where::current());
+  void draw_captured(Point at, BufferSpan span, Where w = Where::current());
+
+  // ---- Program thread: operations within a statement.
+  Text tab_to_column(std::int64_t n);
+  Text blanks_for_print(std::int64_t n);
+  void set_data_items(std::string_view items);
+  void restore_data() { data_position_ = 0; }
+  Text read_next_data_item();
+
+  // ---- Run-time errors and the statement check.
+  void raise(int code) override;
+  bool pending() const override { return pending_error_ != 0; }
+  void statement_checkpoint(std::uint32_t statement);
+  [[noreturn]] void park_program_thread();
+
+  // The layer's own pieces, for the entry editor, drawing and tests.
+  Screen& screen() { return screen_; }
+  Backend& backend() { return backend_; }
+
+ private:
+  void check(const Where& w) {
+    if (attention_.load(std::memory_order_acquire)) statement_checkpoint(w.line());
+  }
+
+  Backend& backend_;
+  Screen screen_;
+  KeyRing keys_;
+  ToneQueue tones_;
+  int pending_error_ = 0;
+  std::atomic<bool> attention_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> end_requested_{false};
+  std::atomic<bool> parked_{false};
+  std::atomic<std::uint64_t> empty_polls_{0};
+  std::string data_items_;
+  std::size_t data_position_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,211 @@
+// The runtime as the program meets it: statements, the statement check,
+// run-time errors and their box, pause and end requests, the end of the
+// program, data items and the texts.
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "platform/texts.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RuntimeErrors, FailingStatementSkipsItsRestAndTheBoxComesBeforeTheNext) {
+  std::atomic<int> reached{0};
+  HeadlessSession session([&](Runtime& rt) {
+    rt.set_screen_mode(12);
+    rt.set_text_cursor(5, 1);
+    rt.print({"before"}, kLineEnd);
+    reached = static_cast<int>(Where::current().line() + 1);
+    rt.set_text_cursor(31, 1);  // error 5: the cursor stays on row 6
+    rt.print({"after"}, kLineEnd);
+    for (;;) rt.poll_key();
+  });
+  ASSERT_TRUE(session.wait_idle());
+  const auto box = session.box();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "Unhandled Error #5");
+  EXPECT_EQ(box->text, "Line: " + std::to_string(reached.load()) +
+                           " (in main module)\nIllegal function call\nContinue?");
+  EXPECT_EQ(session.row_text(6).substr(0, 5), "     ") << "nothing printed before the box";
+  session.answer(true);
+  ASSERT_TRUE(session.wait_idle());
+  EXPECT_EQ(session.row_text(6).substr(0, 5), "after");
+  EXPECT_FALSE(session.ended());
+}
+
+TEST(RuntimeErrors, NoEndsTheProgram) {
+  HeadlessSession session([](Runtime& rt) {
+    rt.set_screen_mode(12);
+    rt.print({Tab{40000}, "never"}, kLineEnd);  // error 7
+    for (;;) rt.poll_key();
+  });
+  ASSERT_TRUE(session.wait_idle());
+  ASSERT_TRUE(session.box());
+  EXPECT_EQ(session.box()->text.substr(session.box()->text.find('\n')), "\nOut of memory\nContinue?");
+  session.answer(false);
+  EXPECT_TRUE(session.wait_ended());
+  EXPECT_EQ(session.row_text(1).substr(0, 5), "     ");
+}
+
+TEST(RuntimeErrors, OnlyTheFirstErrorOfAStatementCounts) {
+  HeadlessSession session([](Runtime& rt) {
+    rt.set_screen_mode(12);
+    rt.raise(9);
+    rt.raise(5);
+    rt.end_statement();
+    for (;;) rt.poll_key();
+  });
+  ASSERT_TRUE(session.wait_idle());
+  ASSERT_TRUE(session.box());
+  EXPECT_EQ(session.box()->title, "Unhandled Error #9");
+  session.answer(true);
+}
+
+TEST(Statements, EndRequestStopsTheProgramAtItsNextStatement) {
+  std::atomic<int> statements{0};
+  HeadlessSession session([&](Runtime& rt) {
+    for (;;) {
+      rt.end_statement();
+      ++statements;
+    }
+  });
+  std::this_thread::sleep_for(5ms);
+  session.runtime().request_end();
+  EXPECT_TRUE(session.wait_ended());
+}
+
+TEST(Statements, PauseHoldsTheProgramUntilAKeyWhichIsConsumed) {
+  std::atomic<int> phase{0};
+  HeadlessSession session([&](Runtime& rt) {
+    rt.set_screen_mode(12);
+    while (phase.load() == 0) rt.end_statement();
+    phase = 2;
+    for (;;) {
+      const Text k = rt.poll_key();
+      if (!k.empty()) rt.print({std::string_view(k)}, kOpen);
+    }
+  });
+  session.runtime().request_pause();
+  std::this_thread::sleep_for(20ms);
+  phase = 1;
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(phase.load(), 1) << "paused at the statement check";
+  session.type("x");
+  ASSERT_TRUE(session.wait_idle());
+  EXPECT_EQ(phase.load(), 2);
+  session.type("y");
+  ASSERT_TRUE(session.wait_idle());
+  EXPECT_EQ(session.row_text(1).substr(0, 2), "y ") << "the key that ended the pause was consumed";
+}
+
+TEST(EndProgram, ShowsItsMessageOnTheLastRowAndEndsOnAKey) {
+  HeadlessSession ending([](Runtime& rt) {
+    rt.set_screen_mode(12);
+    rt.set_text_cursor(30, 1);
+    rt.print_unchecked("old text on the last row", kOpen);
+    rt.set_text_colors(11);
+    while (rt.poll_key().empty()) {
+    }
+    rt.end_program();
+  });
+  ending.type("1");
+  ASSERT_TRUE(ending.wait_idle());
+  ending.type("abc");  // typed while the message is already up: ends at once
+  EXPECT_TRUE(ending.wait_ended());
+  const std::string row = ending.row_text(30);
+  EXPECT_EQ(row.substr(0, 26), "Press any key to continue ");
+  EXPECT_EQ(ending.cell(30, 1)->foreground, 11);
+}
+
+TEST(EndProgram, KeysWaitingBeforeTheMessageAreDiscarded) {
+  std::atomic<bool> go{false};
+  HeadlessSession session([&](Runtime& rt) {
+    rt.set_screen_mode(12);
+    while (!go.load()) rt.end_statement();
+    rt.end_program();
+  });
+  session.type("abc");
+  go = true;
+  ASSERT_TRUE(session.wait_idle());
+  EXPECT_FALSE(session.ended());
+  EXPECT_EQ(session.row_text(30).substr(0, 25), "Press any key to continue");
+  session.type("k");
+  EXPECT_TRUE(session.wait_ended());
+}
+
+TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
+  HeadlessSession session([](Runtime& rt) {
+    rt.set_screen_mode(12);
+    rt.play_tone(500, 4);
+    rt.play_tone(0, 0);
+    for (int f = 1000; f <= 3000; f += 500) rt.play_tone(f, 1);
+    rt.play_tone(20, 1);  // error 5
+    for (;;) rt.poll_key();
+  });
+  ASSERT_TRUE(session.wait_idle());
+  ASSERT_TRUE(session.box());
+  EXPECT_EQ(session.box()->title, "Unhandled Error #5");
+  session.answer(true);
+  const auto frames = session.take_tones();
+  std::size_t expected = synthesise_tone(500, 4).size();
+  for (int f = 1000; f <= 3000; f += 500) expected += synthesise_tone(f, 1).size();
+  EXPECT_EQ(frames.size(), expected);
+}
+
+TEST(DataItems, TwelveHeadingsThenOutOfData) {
+  HeadlessSession session([](Runtime& rt) {
+    rt.set_data_items(R"items("RAD.EXT.","  DRT(0)"," < DH >",)items");
+    rt.set_screen_mode(12);
+    int row = 1;
+    for (int i = 0; i < 3; ++i) {
+      rt.set_text_cursor(row++, 1);
+      rt.print_unchecked("[" + rt.read_next_data_item() + "]", kOpen);
+    }
+    rt.restore_data();
+    rt.set_text_cursor(row++, 1);
+    rt.print_unchecked("[" + rt.read_next_data_item() + "]", kOpen);
+    rt.read_next_data_item();
+    rt.read_next_data_item();
+    rt.read_next_data_item();  // error 4
+    rt.end_statement();
+    for (;;) rt.poll_key();
+  });
+  ASSERT_TRUE(session.wait_idle());
+  EXPECT_EQ(session.row_text(1).substr(0, 10), "[RAD.EXT.]");
+  EXPECT_EQ(session.row_text(2).substr(0, 10), "[  DRT(0)]");
+  EXPECT_EQ(session.row_text(3).substr(0, 9), "[ < DH >]");
+  EXPECT_EQ(session.row_text(4).substr(0, 10), "[RAD.EXT.]");
+  ASSERT_TRUE(session.box());
+  EXPECT_EQ(session.box()->title, "Unhandled Error #4");
+  session.answer(true);
+}
+
+TEST(Texts, Operations) {
+  EXPECT_EQ(text_concat("ab", "cd"), "abcd");
+  EXPECT_EQ(text_head("abcdef", 2), "ab");
+  EXPECT_EQ(text_head("abc", 9), "abc");
+  EXPECT_EQ(text_head("abc", -1), "");
+  EXPECT_EQ(text_tail("abcdef", 2), "ef");
+  EXPECT_EQ(text_slice("abcdef", 3), "cdef");
+  EXPECT_EQ(text_slice("abcdef", 0), "abcdef");
+  EXPECT_EQ(text_slice("abcdef", 7), "");
+  EXPECT_EQ(text_slice("abcdef", 2, 3), "bcd");
+  EXPECT_EQ(text_slice("abcdef", -1, 4), "ab") << "a start below 1 shortens the length";
+  EXPECT_EQ(text_slice("abcdef", 5, 9), "ef");
+  EXPECT_EQ(text_trim_leading("   a b "), "a b ");
+  EXPECT_EQ(text_trim_leading("   "), "");
+  EXPECT_EQ(text_of_blanks(3), "   ");
+  EXPECT_EQ(text_of_blanks(-3), "");
+  EXPECT_EQ(text_of_code(143), "\x8F");
+  EXPECT_EQ(text_equal("a", "a"), -1);
+  EXPECT_EQ(text_equal("a", "a "), 0);
+  EXPECT_EQ(text_differs("a", "b"), -1);
+  EXPECT_EQ(take_unsinked_error(), 0);
+  EXPECT_EQ(text_of_code(256), "");
+  EXPECT_EQ(take_unsinked_error(), 5);
+}
+
+}  // namespace
+}  // namespace platform
