@@ -1,0 +1,41 @@
+// The steps of the program's flow. Each takes the runtime it shows, reads and
+// sounds through and the program state it reads and writes; each is entered
+// from main_flow and returns to it.
+#pragma once
+
+#include "app/state.h"
+#include "platform/runtime.h"
+
+namespace app {
+
+using platform::Runtime;
+
+// Drawings that illustrate the entry screens.
+void prepare_couder_picture(Runtime& rt, ProgramState& s);
+void draw_mirror_blank(Runtime& rt, ProgramState& s);
+void show_couder_picture(Runtime& rt, ProgramState& s);
+
+// The mirror's parameters: diameter, focal length, zone count, coefficient b.
+void enter_mirror_parameters(Runtime& rt, ProgramState& s);
+// Blanks columns 1 to 79 of the prompt row and leaves the cursor at its column 1.
+void clear_prompt_line(Runtime& rt, float mode);
+
+// Zone radii, readings, the screen reset and the magnification question.
+void radii_screen(Runtime& rt, ProgramState& s);
+void readings_screen(Runtime& rt, ProgramState& s);
+void reset_results_screen(Runtime& rt, ProgramState& s);
+void scale_prompt(Runtime& rt, ProgramState& s);
+
+// The hub and the two ways of showing the results.
+float run_main_menu(Runtime& rt, ProgramState& s);
+void print_centered(Runtime& rt, float row, std::string_view text);
+void results_table(Runtime& rt, ProgramState& s);
+void error_graph(Runtime& rt, ProgramState& s);
+platform::Text trim_blanks(std::string_view text);
+
+// The twelve column headings of the results table: the program's data items.
+inline constexpr std::string_view kColumnHeadings =
+    "\"RAD.EXT.\",\"RAD.MED.\",\"LARG.ZONA\",\"  DRT(0)\",\" DRT(1)\",\" DRO(1)\","
+    "\" ERR.OSS.\",\"  CORR.\",\"ERR.CORR.\",\"  < KN >\",\" PEND.ZA\",\" < DH >\",";
+
+}  // namespace app
