@@ -21,19 +21,26 @@ using Text = std::string;  // code-page-437 bytes with an explicit length
 void request_extended_precision();
 
 // The shortest text of x at seven significant digits, with a leading blank
-// when x is not negative.
+// when x is not negative. An infinity is " Inf" or "-Inf" and a NaN " NaN",
+// whatever its sign bit: four characters like a short number, so a printed
+// item or a graph label placed by the text's length stays readable.
 Text number_to_text(float x);
 
-// The mask's literal text followed by x laid out in its "#" field. An infinite
-// or NaN x raises error 5 and gives the empty text, as does a pending error.
+// The mask's literal text followed by x laid out in its "#" field, rounded
+// half away from zero on the exact value of x. An infinite or NaN x raises
+// error 5 and gives the empty text, as does a pending error. Text after the
+// field is copied as literal text; a mask without "#" gives itself.
 Text format_with_mask(std::string_view mask, float x);
 
 // The value of one key's text: a digit gives its value, anything else 0.
 long double text_to_number(std::string_view text);
 
-std::int64_t round_to_integer(long double x);  // nearest, ties to even
-std::int32_t round_to_int32(float x);          // nearest, ties to even
-std::int16_t to_short_integer(double x);       // error 6 and 0 outside -32768.5 <= x < 32767.5
+// Nearest, ties to even. Beyond the type's range the result saturates, and a
+// NaN gives the lowest value (outside every bound that a subscript is checked
+// against).
+std::int64_t round_to_integer(long double x);
+std::int32_t round_to_int32(float x);
+std::int16_t to_short_integer(double x);  // error 6 and 0 outside -32768.5 <= x < 32767.5
 
 // Gives offset when 0 <= offset < count, else raises error 9 and gives 0.
 std::int64_t check_subscript(std::int64_t offset, std::int64_t count);
@@ -43,7 +50,9 @@ double floor_double(double x);
 long double floor_extended(long double x);
 
 // x to the power y in extended precision; a whole exponent in the 32-bit
-// range multiplies. A negative x with a non-whole y raises error 5 and gives 0.
+// range multiplies (square and multiply, so x^2 is exactly x*x rounded once).
+// A negative x with a non-whole y (NaN and the infinities included) raises
+// error 5 and gives 0.
 long double raise_to_power(long double x, long double y);
 
 float absolute_value(float x);
