@@ -63,14 +63,14 @@ struct Point {
 };
 enum class LineShape { segment, box, filled_box };
 struct LineStyle {
-  std::optional<std::int64_t> colour;  // the foreground colour when absent
-  std::uint16_t pattern = 0xFFFF;      // read from bit 15; segments only
+  std::optional<std::int64_t> colour = {};  // the foreground colour when absent
+  std::uint16_t pattern = 0xFFFF;           // read from bit 15; segments only
   LineShape shape = LineShape::segment;
 };
 struct ArcSpec {
-  std::optional<std::int64_t> colour;
-  std::optional<float> start, end;  // radians; the whole ellipse when absent
-  std::optional<float> aspect;
+  std::optional<std::int64_t> colour = {};
+  std::optional<float> start = {}, end = {};  // radians; the whole ellipse when absent
+  std::optional<float> aspect = {};
 };
 // A stretch of memory that a captured picture is written to or read from.
 struct BufferSpan {

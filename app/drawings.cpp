@@ -1,0 +1,101 @@
+// The two pictures of the entry screens: the mirror blank in perspective and
+// the Couder zone mask, drawn once with its colours hidden and saved.
+#include <cmath>
+#include <numbers>
+
+#include "app/steps.h"
+#include "platform/numbers.h"
+
+namespace app {
+namespace {
+
+using platform::ArcSpec;
+using platform::LineShape;
+using platform::LineStyle;
+using platform::Point;
+
+constexpr std::int64_t kCouderBytes = std::int64_t{kCouderWords} * 4;
+
+// Attribute 7 on every second pixel, and attribute 8 on the others.
+constexpr std::string_view kSideTile{"\x55\x55\x55\x00\xAA\xAA\xAA\x00", 8};
+constexpr std::string_view kFaceTile{"\x00\x00\x00\xAA\x00\x00\x00\x55", 8};
+
+// The single-precision angle nearest to a whole turn.
+constexpr float kWholeTurn = static_cast<float>(2 * std::numbers::pi);
+
+void set_mirror_window(Runtime& rt) { rt.set_world_window(0, 430, 640, -50, true); }
+
+}  // namespace
+
+void prepare_couder_picture(Runtime& rt, ProgramState& s) {
+  s.side_tile = kSideTile;
+  rt.set_screen_mode(12);
+  // Every attribute the drawing uses is black while it is drawn.
+  rt.set_palette_entry(15, 0);
+  rt.set_palette_entry(13, 0);
+  for (float k = 1; k <= 12; ++k) {
+    rt.set_palette_entry(platform::round_to_integer(k), 0);
+    rt.draw_line({267 + 4 * k, 150}, {271 + 4 * k, 250},
+                 LineStyle{.colour = platform::round_to_integer(k), .shape = LineShape::filled_box});
+  }
+  rt.draw_ellipse_arc({320, 200}, 150, ArcSpec{.colour = 8, .start = 0.0f, .end = 0.34f});
+  rt.draw_ellipse_arc({320, 200}, 150, ArcSpec{.start = 0.34f, .end = 0.0f});
+  rt.draw_ellipse_arc({320, 200}, 130, ArcSpec{.start = 2.75f, .end = 3.53f});
+  rt.draw_ellipse_arc({320, 200}, 130, ArcSpec{.start = 5.89f, .end = 0.39f});
+  rt.draw_ellipse_arc({320, 200}, 100, ArcSpec{.start = 2.62f, .end = 3.66f});
+  rt.draw_ellipse_arc({320, 200}, 100, ArcSpec{.start = 5.76f, .end = 0.52f});
+  rt.draw_ellipse_arc({320, 200}, 60, ArcSpec{.start = 2.17f, .end = 4.1f});
+  rt.draw_ellipse_arc({320, 200}, 60, ArcSpec{.start = 5.29f, .end = 0.94f});
+  rt.draw_line({180, 250}, {200, 250});
+  rt.draw_line({460, 150}, {440, 150});
+  rt.draw_line({200, 150}, {233, 150});
+  rt.draw_line({440, 250}, {407, 250});
+  rt.draw_line({233, 250}, {287, 250});
+  rt.draw_line({407, 150}, {353, 150});
+  rt.draw_line({170, 200}, {260, 200});
+  rt.draw_line({470, 200}, {380, 200});
+  rt.draw_line({260, 200}, {353, 250});
+  rt.draw_line({287, 150}, {380, 200});
+  rt.flood_fill({320, 100}, 13, 15);
+  rt.flood_fill({320, 300}, 13, 15);
+  rt.flood_fill({180, 210}, 12, 15);
+  rt.flood_fill({210, 190}, 6, 15);
+  rt.flood_fill({400, 190}, 12, 15);
+  rt.flood_fill({420, 210}, 6, 15);
+  rt.draw_line({320, 233}, {320, 168});
+  rt.flood_fill({370, 210}, 12, 15);
+  rt.draw_line({320, 233}, {320, 168}, LineStyle{.colour = 12});
+  rt.capture_rectangle({170, 50}, {470, 350}, platform::buffer_span(s.couder_picture.data(), kCouderBytes));
+  rt.set_screen_mode(0);
+}
+
+void draw_mirror_blank(Runtime& rt, ProgramState& s) {
+  rt.set_screen_mode(12);
+  rt.clear_screen();
+  rt.set_text_colors(15);
+  set_mirror_window(rt);
+  rt.draw_ellipse_arc({320, 200}, 150, ArcSpec{.aspect = 0.5f});
+  rt.draw_ellipse_arc({320, 230}, 150, ArcSpec{.start = 3.141f, .end = kWholeTurn, .aspect = 0.5f});
+  rt.draw_line({169, 200}, {169, 230});
+  rt.draw_line({470, 200}, {470, 230});
+  rt.flood_fill_tiled({320, 280}, s.side_tile, 15);
+  rt.flood_fill_tiled({320, 200}, kFaceTile, 15);
+  rt.draw_line({170, 200}, {469, 200}, LineStyle{.colour = 14});
+  rt.set_text_colors(7);
+}
+
+void show_couder_picture(Runtime& rt, ProgramState& s) {
+  set_mirror_window(rt);
+  rt.set_palette_entry(1, 131586);  // 2, 2, 2 of 63
+  rt.set_palette_entry(13, 2322);   // red 18, green 9: dark brown
+  // Attributes 2 to 12 in steps of grey.
+  for (float g = 1; g <= 6; g += 0.5f) {
+    const double v = platform::floor_double(8.4 * static_cast<double>(g));
+    rt.set_palette_entry(platform::round_to_integer(2 * g),
+                         platform::round_to_integer(v + 256 * v + 65536 * v));
+  }
+  rt.draw_captured({170, 0}, platform::buffer_span(s.couder_picture.data(), kCouderBytes));
+  rt.set_text_colors(9);
+}
+
+}  // namespace app
