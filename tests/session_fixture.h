@@ -67,4 +67,19 @@ inline std::string trimmed(std::string s) {
   return s;
 }
 
+// A prompt row while the entry editor waits: the cursor mark (a blank cell
+// inverted in the text colour, read back as a full block) taken off.
+inline std::string prompt(std::string row) {
+  const auto mark = row.find('\xDB');
+  if (mark != std::string::npos) row[mark] = ' ';
+  return trimmed(row);
+}
+
+// A row inside the light-green frame of the entry screens, whose sides run
+// through text columns 3 and 62.
+inline std::string framed(std::string row) {
+  row[2] = row[61] = ' ';
+  return trimmed(row);
+}
+
 }  // namespace testing_support

@@ -1,0 +1,124 @@
+// The program's flow as its user meets it: the title page, the order of the
+// steps, the key dropped after a reduction, and the end.
+#include <gtest/gtest.h>
+
+#include "tests/session_fixture.h"
+
+namespace {
+
+using testing_support::ProgramSession;
+using testing_support::prompt;
+using testing_support::trimmed;
+
+struct TitleRow {
+  int row;
+  int colour;
+  std::string text;
+};
+
+TEST(TitlePage, StandsRowByRowInItsColours) {
+  ProgramSession p;
+  ASSERT_TRUE(p.session().wait_idle());
+  EXPECT_EQ(p.session().mode(), platform::ScreenMode::text);
+  const TitleRow rows[] = {
+      {3, 10, "     P R O G R A M M A"},
+      {5, 7,
+       "     per il controllo, in fase di \xAE"
+       "figuring\xAF o a lavoro ultimato,"},
+      {6, 7, "     di specchi concavi obiettivi,"},
+      {7, 7, "     sferici, ellittici, parabolici e iperbolici,"},
+      {8, 7, "     secondo il metodo di Foucault."},
+      {10, 7, "     Questo programma deve essere usato con apparecchi di Foucault"},
+      {11, 7, "     con \xAEstella\xAF solidale alla lamina di taglio"},
+      {12, 7, "     e schermi di Couder fino a 10 zone."},
+      {14, 7, "     Esso indica la precisione dello specchio per Lambda=5600 \x8F,"},
+      {15, 7, "     sia sul vetro che sul fronte d'onda."},
+      {17, 7, "     Il valore minimo sul vetro deve essere Lambda/8,"},
+      {18, 7, "     corrispondente a Lambda/4 sul fronte d'onda."},
+  };
+  for (const TitleRow& r : rows) {
+    EXPECT_EQ(trimmed(p.row(r.row)), r.text) << "row " << r.row;
+    EXPECT_EQ(p.session().cell(r.row, 6)->foreground, r.colour) << "row " << r.row;
+  }
+  for (const int blank : {1, 2, 4, 9, 13, 16, 19, 20, 23, 24, 25})
+    EXPECT_EQ(trimmed(p.row(blank)), "") << blank;
+  // The credit lines: yellow, from columns 13 and 18.
+  EXPECT_EQ(p.row(21).substr(0, 12), std::string(12, ' '));
+  EXPECT_NE(p.row(21)[12], ' ');
+  EXPECT_EQ(p.session().cell(21, 13)->foreground, 14);
+  EXPECT_EQ(p.row(22).substr(0, 17), std::string(17, ' '));
+  EXPECT_NE(p.row(22)[17], ' ');
+  EXPECT_EQ(p.session().cell(22, 18)->foreground, 14);
+}
+
+TEST(TitlePage, AnyKeyLeavesItForTheDiameterQuestion) {
+  for (const platform::Key key : {platform::Key{'x', 0}, platform::Key{0, platform::scan::kF1}}) {
+    ProgramSession p;
+    ASSERT_TRUE(p.session().wait_idle());
+    p.session().press(key);
+    ASSERT_TRUE(p.session().wait_idle());
+    EXPECT_EQ(p.session().mode(), platform::ScreenMode::graphics);
+    EXPECT_EQ(prompt(p.row(25)), "      Diametro specchio = mm. ?");
+  }
+}
+
+TEST(TitlePage, AKeyTypedWhilePrintingLeavesAtOnceAndGoesNoFurther) {
+  ProgramSession p;
+  p.session().type("7");  // typed at once, while the title page is printed
+  ASSERT_TRUE(p.session().wait_idle());
+  EXPECT_EQ(prompt(p.row(25)), "      Diametro specchio = mm. ?") << "the 7 did not reach the question";
+}
+
+// A whole first pass on the worked example, typed as a user would.
+void enter_worked_example(ProgramSession& p) {
+  ASSERT_TRUE(p.session().wait_idle());
+  p.type(" ");
+  p.answer("200");
+  p.answer("1200");
+  p.answer("4");
+  p.answer("-1");
+  for (const char* r : {"44", "66", "84", "100"}) p.answer(r);
+  for (const char* r : {"0", ".37", ".75", "1.16"}) p.answer(r);
+}
+
+TEST(Flow, FirstPassReachesTheMenuAndAKeyTypedDuringTheComputationIsDropped) {
+  ProgramSession p;
+  enter_worked_example(p);
+  ASSERT_TRUE(prompt(p.row(25)).ends_with("Aumento scala Y ="));
+  // Enter ends the magnification; the two keys after it are typed ahead:
+  // the first is dropped after the reduction, the second selects at once.
+  p.type("\r91");
+  EXPECT_EQ(trimmed(p.row(2)).find("RAD.EXT.") != std::string::npos, true) << "choice 1 shows the table";
+  // A digit typed right after the key that leaves the table reaches the menu.
+  p.type("x5");
+  EXPECT_EQ(p.row(30).substr(0, 25), "Press any key to continue");
+  p.type("k");
+  EXPECT_TRUE(p.session().wait_ended());
+}
+
+TEST(Flow, AfterAGraphChoiceThreeAsksOnRow28AndChoiceFourOnRow25) {
+  ProgramSession p;
+  enter_worked_example(p);
+  p.answer("");
+  p.type("2");  // the graph
+  p.type(" ");  // leaves it for the magnification on row 28
+  EXPECT_TRUE(prompt(p.row(28)).ends_with("Aumento scala Y ="));
+  p.answer("");  // reduce again, then the menu
+  p.type("3");   // new readings
+  EXPECT_EQ(prompt(p.row(28)), "      DRO1 zona  1 = mm. ?");
+  for (int i = 0; i < 4; ++i) p.answer("");
+  EXPECT_TRUE(prompt(p.row(28)).ends_with("Aumento scala Y ="));
+  p.answer("");
+  p.type("4");  // new parameters: questions back on row 25
+  EXPECT_EQ(prompt(p.row(25)), "      Diametro specchio = mm. ?");
+}
+
+TEST(Flow, EndRequestWhileAQuestionWaitsEndsTheProgram) {
+  ProgramSession p;
+  ASSERT_TRUE(p.session().wait_idle());
+  p.type(" ");
+  p.session().runtime().request_end();
+  EXPECT_TRUE(p.session().wait_ended());
+}
+
+}  // namespace
