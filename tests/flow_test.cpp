@@ -96,6 +96,18 @@ TEST(Flow, FirstPassReachesTheMenuAndAKeyTypedDuringTheComputationIsDropped) {
   EXPECT_TRUE(p.session().wait_ended());
 }
 
+TEST(Flow, TheReductionsResultsReachTheMenu) {
+  ProgramSession p;
+  enter_worked_example(p);
+  p.answer("");
+  // Inside the menu's frames, whose sides run through columns 13 and 67.
+  EXPECT_EQ(p.row(3).substr(33, 15), "Men\x97 Principale");
+  EXPECT_EQ(p.row(21).substr(20, 35), " Diametro dello specchio ....   200");
+  EXPECT_EQ(p.row(23).substr(20, 35), " Raggio di curvatura ........  2400");
+  EXPECT_EQ(p.row(24).substr(20, 35), " Relazione focale ...........   f/6");
+  EXPECT_EQ(p.row(26).substr(20, 35), " Numero di zone .............     4");
+}
+
 TEST(Flow, AfterAGraphChoiceThreeAsksOnRow28AndChoiceFourOnRow25) {
   ProgramSession p;
   enter_worked_example(p);
