@@ -1,0 +1,77 @@
+#include "platform/desktop/sound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+namespace platform::desktop {
+
+int SoundOutput::open() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (device == nullptr) return 111;
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (context == nullptr || !alcMakeContextCurrent(context)) {
+    if (context != nullptr) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return 222;
+  }
+  device_ = device;
+  context_ = context;
+  alGenSources(1, &source_);
+  alGenBuffers(kBuffers, buffers_.data());
+  free_.assign(buffers_.begin(), buffers_.end());
+  scratch_.resize(kBufferFrames);
+  return 0;
+}
+
+void SoundOutput::feed(ToneQueue& tones) {
+  if (context_ == nullptr) return;
+  ALint processed = 0;
+  alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+  while (processed-- > 0) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source_, 1, &buffer);
+    free_.push_back(buffer);
+  }
+  bool queued = false;
+  while (!free_.empty()) {
+    const std::size_t frames = tones.drain(scratch_.data(), scratch_.size());
+    if (frames == 0) break;
+    const ALuint buffer = free_.back();
+    free_.pop_back();
+    alBufferData(buffer, AL_FORMAT_STEREO16, scratch_.data(), static_cast<ALsizei>(frames * sizeof(StereoFrame)),
+                 kSampleRate);
+    alSourceQueueBuffers(source_, 1, &buffer);
+    queued = true;
+  }
+  ALint state = 0;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  if (queued && state != AL_PLAYING) alSourcePlay(source_);
+}
+
+bool SoundOutput::idle() {
+  if (context_ == nullptr) return true;
+  ALint state = 0;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  return state != AL_PLAYING && free_.size() + [this] {
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    return static_cast<std::size_t>(processed);
+  }() == kBuffers;
+}
+
+void SoundOutput::close() {
+  if (device_ == nullptr) return;
+  if (context_ != nullptr) {
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    alDeleteSources(1, &source_);
+    alDeleteBuffers(kBuffers, buffers_.data());
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(static_cast<ALCcontext*>(context_));
+    context_ = nullptr;
+  }
+  alcCloseDevice(static_cast<ALCdevice*>(device_));
+  device_ = nullptr;
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,299 @@
+#include "platform/desktop/window.h"
+
+// GLEW first: it must come before any other OpenGL header.
+#include <GL/glew.h>
+// Then the rest.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace platform::desktop {
+namespace {
+
+constexpr int kTextureWidth = 1024, kTextureHeight = 512;  // powers of two hold a 640 x 480 picture
+constexpr int kTimerMs = 12;
+constexpr auto kTimerPause = std::chrono::milliseconds(4);
+
+Window* the_window = nullptr;
+
+unsigned make_texture() {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureWidth, kTextureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  return texture;
+}
+
+// Draws width x height texels of a texture over a rectangle of the screen's
+// pixels (640 wide, screen_height high), scaled to the client area.
+void draw_textured(unsigned texture, int left, int top, int width, int height, int screen_height) {
+  const float x0 = 2.0f * left / 640 - 1, x1 = 2.0f * (left + width) / 640 - 1;
+  const float y0 = 1 - 2.0f * top / screen_height, y1 = 1 - 2.0f * (top + height) / screen_height;
+  const float u = static_cast<float>(width) / kTextureWidth, v = static_cast<float>(height) / kTextureHeight;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(x0, y0);
+  glTexCoord2f(u, 0);
+  glVertex2f(x1, y0);
+  glTexCoord2f(u, v);
+  glVertex2f(x1, y1);
+  glTexCoord2f(0, v);
+  glVertex2f(x0, y1);
+  glEnd();
+}
+
+}  // namespace
+
+Window::Window(Runtime& runtime, FrameBuffers& frames, BoxHandOver& boxes)
+    : runtime_(runtime), frames_(frames), boxes_(boxes) {
+  the_window = this;
+}
+
+void Window::create(int& argc, char** argv) {
+  glutInit(&argc, argv);
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
+  if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
+    std::fputs("foucault: the display offers no double-buffered mode with depth buffer and multisampling\n",
+               stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  glutInitWindowSize(640, 400);
+  glutCreateWindow("Untitled");
+
+  glutDisplayFunc(on_display);
+  glutReshapeFunc(on_reshape);
+  glutKeyboardFunc(on_keyboard);
+  glutSpecialFunc(on_special);
+  glutMouseFunc(on_mouse);
+  glutCloseFunc(on_close);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  frame_texture_ = make_texture();
+  box_texture_ = make_texture();
+
+  // Pause and Ctrl+Break never reach freeglut's callbacks: watch the window's
+  // key presses through a connection of our own as well.
+  if (Display* display = glXGetCurrentDisplay()) {
+    if (Display* raw = XOpenDisplay(DisplayString(display))) {
+      XSelectInput(raw, static_cast<::Window>(glXGetCurrentDrawable()), KeyPressMask);
+      XFlush(raw);
+      raw_display_ = raw;
+    }
+  }
+}
+
+void Window::load_entry_points() {
+  const GLenum status = glewInit();
+  if (status == GLEW_OK) return;
+  // The presentation needs nothing beyond OpenGL 1.1, so start-up goes on.
+  show_box({"Alert", reinterpret_cast<const char*>(glewGetErrorString(status)), false});
+}
+
+void Window::show_box(BoxSpec spec) {
+  own_boxes_.push_back(std::move(spec));
+  if (!box_spec_) open_next_box();
+}
+
+void Window::run() {
+  glutTimerFunc(kTimerMs, on_timer, 0);
+  glutMainLoop();
+  // The window is gone (closed); the housekeeping thread ends the process
+  // once the program has stopped.
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// ---------------------------------------------------------------- callbacks
+
+void Window::on_display() { the_window->draw(); }
+
+void Window::on_reshape(int width, int height) {
+  the_window->window_width_ = width > 0 ? width : 1;
+  the_window->window_height_ = height > 0 ? height : 1;
+  glViewport(0, 0, the_window->window_width_, the_window->window_height_);
+  glutPostRedisplay();
+}
+
+void Window::on_keyboard(unsigned char character, int, int) {
+  const int modifiers = glutGetModifiers();
+  const KeyOutcome outcome =
+      character_key(character, (modifiers & GLUT_ACTIVE_ALT) != 0, (modifiers & GLUT_ACTIVE_CTRL) != 0);
+  Window& w = *the_window;
+  if (w.box_view_ && outcome.action == KeyAction::key) {
+    if (outcome.key.character != 0) w.answer_box(w.box_view_->key(outcome.key.character));
+    return;
+  }
+  w.act(outcome);
+}
+
+void Window::on_special(int key, int, int) {
+  const KeyOutcome outcome = special_key(key, (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0);
+  Window& w = *the_window;
+  if (w.box_view_ && outcome.action == KeyAction::key) return;
+  w.act(outcome);
+}
+
+void Window::on_mouse(int button, int state, int x, int y) {
+  Window& w = *the_window;
+  if (button != GLUT_LEFT_BUTTON || state != GLUT_UP || !w.box_view_) return;
+  const int sx = x * 640 / w.window_width_, sy = y * w.screen_height() / w.window_height_;
+  w.answer_box(w.box_view_->click(sx, sy));
+}
+
+void Window::on_close() {
+  // freeglut destroys the window after this; nothing may draw after it.
+  the_window->closed_ = true;
+  the_window->end_request();
+}
+
+void Window::on_timer(int) {
+  Window& w = *the_window;
+  if (w.closed_) return;
+  w.tick();
+  std::this_thread::sleep_for(kTimerPause);
+  glutTimerFunc(kTimerMs, on_timer, 0);
+}
+
+// ---------------------------------------------------------------- work
+
+void Window::act(const KeyOutcome& outcome) {
+  switch (outcome.action) {
+    case KeyAction::key:
+      runtime_.key_event(outcome.key);
+      break;
+    case KeyAction::toggle_full_screen:
+      glutFullScreenToggle();
+      full_screen_ = !full_screen_;
+      if (!full_screen_ && shown_height_ != 0) {
+        requested_height_ = shown_height_;
+        glutReshapeWindow(640, shown_height_);
+      }
+      break;
+    case KeyAction::end:
+      end_request();
+      break;
+    case KeyAction::pause:
+      runtime_.request_pause();
+      break;
+    case KeyAction::none:
+      break;
+  }
+}
+
+void Window::end_request() {
+  runtime_.request_end();
+  // A box of the program's is answered No by the end request itself.
+  if (box_spec_ && box_handed_over_) answer_box(BoxAnswer::no);
+}
+
+void Window::poll_raw_keys() {
+  auto* raw = static_cast<Display*>(raw_display_);
+  if (raw == nullptr) return;
+  while (XPending(raw) > 0) {
+    XEvent event;
+    XNextEvent(raw, &event);
+    if (event.type != KeyPress) continue;
+    const KeySym sym = XLookupKeysym(&event.xkey, 0);
+    if (sym == XK_Break || (sym == XK_Pause && (event.xkey.state & ControlMask) != 0)) {
+      act({KeyAction::end, {}});
+    } else if (sym == XK_Pause) {
+      act({KeyAction::pause, {}});
+    }
+  }
+}
+
+void Window::answer_box(BoxAnswer answer) {
+  if (answer == BoxAnswer::none || !box_spec_) return;
+  if (box_handed_over_) boxes_.answer(answer == BoxAnswer::yes);
+  box_spec_.reset();
+  box_view_.reset();
+  open_next_box();
+  glutPostRedisplay();
+}
+
+void Window::open_next_box() {
+  if (!own_boxes_.empty()) {
+    box_spec_ = std::move(own_boxes_.front());
+    own_boxes_.pop_front();
+    box_handed_over_ = false;
+  } else if (auto spec = boxes_.take()) {
+    box_spec_ = std::move(spec);
+    box_handed_over_ = true;
+  } else {
+    return;
+  }
+  box_view_.emplace(*box_spec_, screen_height());
+  box_uploaded_ = false;
+  glutPostRedisplay();
+}
+
+int Window::screen_height() const { return shown_height_ != 0 ? shown_height_ : 400; }
+
+void Window::tick() {
+  poll_raw_keys();
+  if (closed_) return;
+
+  // The box: the program's may be withdrawn or ended; a new one may wait.
+  if (box_spec_ && box_handed_over_ && (runtime_.end_requested() || !boxes_.still_asked())) {
+    if (boxes_.still_asked()) boxes_.answer(false);
+    box_spec_.reset();
+    box_view_.reset();
+    glutPostRedisplay();
+  }
+  if (!box_spec_) open_next_box();
+
+  const int index = frames_.show_newest();
+  if (index >= 0) {
+    const Frame& frame = frames_.frame(index);
+    glBindTexture(GL_TEXTURE_2D, frame_texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, frame.height, GL_BGRA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    if (frame.height != shown_height_) {
+      shown_height_ = frame.height;
+      if (box_spec_) {
+        box_view_.emplace(*box_spec_, shown_height_);
+        box_uploaded_ = false;
+      }
+    }
+    glutPostRedisplay();
+  }
+  if (shown_height_ != 0 && shown_height_ != requested_height_ && !full_screen_) {
+    requested_height_ = shown_height_;
+    glutReshapeWindow(640, shown_height_);
+  }
+}
+
+void Window::draw() {
+  if (closed_) return;
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (shown_height_ != 0) draw_textured(frame_texture_, 0, 0, 640, shown_height_, shown_height_);
+  if (box_view_) {
+    if (!box_uploaded_) {
+      glBindTexture(GL_TEXTURE_2D, box_texture_);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, box_view_->width(), box_view_->height(), GL_BGRA,
+                      GL_UNSIGNED_BYTE, box_view_->pixels().data());
+      box_uploaded_ = true;
+    }
+    draw_textured(box_texture_, box_view_->left(), box_view_->top(), box_view_->width(), box_view_->height(),
+                  screen_height());
+  }
+  glutSwapBuffers();
+}
+
+}  // namespace platform::desktop
