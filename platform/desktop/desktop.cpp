@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,7 +41,8 @@ class DesktopBackend final : public Backend {
 
  private:
   bool ask(const BoxSpec& spec) {
-    return boxes_.ask(spec, [this] { return runtime_->end_requested(); }, [this](int ms) { sleep_ms(ms); });
+    return boxes_.ask(
+        spec, [this] { return runtime_->end_requested(); }, [this](int ms) { sleep_ms(ms); });
   }
 
   BoxHandOver& boxes_;
@@ -79,6 +81,7 @@ void wait_for_next_second() {
 }
 
 void run_program_thread(Shared& shared, const std::function<void(Runtime&)>& program) {
+  pthread_setname_np(pthread_self(), "program");
   try {
     shared.runtime.run_program(program);
   } catch (const std::bad_alloc&) {
@@ -90,10 +93,12 @@ void run_program_thread(Shared& shared, const std::function<void(Runtime&)>& pro
 // Builds frames on every second pass, feeds the sound, and ends the process
 // once the program has stopped.
 void run_housekeeping_thread(Shared& shared) {
+  pthread_setname_np(pthread_self(), "housekeeping");
   Picture& picture = shared.runtime.screen().picture();
   std::uint64_t shown_version = 0;
   for (unsigned pass = 1;; ++pass) {
-    if (shared.runtime.parked() || shared.program_over.load(std::memory_order_acquire)) end_process(shared, 0);
+    if (shared.runtime.parked() || shared.program_over.load(std::memory_order_acquire))
+      end_process(shared, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     if (pass % 2 == 0) build_frame(picture, shown_version, shared.frames);
     shared.sound.feed(shared.runtime.tones());

@@ -8,9 +8,9 @@ namespace platform::desktop {
 namespace {
 
 constexpr int kScreenColumns = 80;
-constexpr int kMargin = 2;        // blank cells left and right of the text
-constexpr int kButtonWidth = 8;   // cells
-constexpr int kButtonGap = 2;     // cells between two buttons
+constexpr int kMargin = 2;       // blank cells left and right of the text
+constexpr int kButtonWidth = 8;  // cells
+constexpr int kButtonGap = 2;    // cells between two buttons
 constexpr std::uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kGrey = 0xFFAAAAAAu, kBlue = 0xFF0000AAu;
 
@@ -57,7 +57,8 @@ BoxView::BoxView(const BoxSpec& spec, int screen_height) : yes_no_(spec.yes_no) 
   };
   put(0, 0, std::string(columns_, ' '), kWhite, kBlue);
   put(0, 1, spec.title.substr(0, columns_ - 2), kWhite, kBlue);
-  for (std::size_t i = 0; i < lines.size(); ++i) put(2 + static_cast<int>(i), kMargin, lines[i], kBlack, kGrey);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    put(2 + static_cast<int>(i), kMargin, lines[i], kBlack, kGrey);
 
   int x = (columns_ - buttons_width) / 2;
   if (yes_no_) {
@@ -82,7 +83,8 @@ void BoxView::paint() {
       const Glyph& glyph = glyphs[cell.code];
       for (int gy = 0; gy < 16; ++gy) {
         std::uint32_t* out = &pixels_[(r * 16 + gy) * w + c * 8];
-        for (int gx = 0; gx < 8; ++gx) out[gx] = (glyph[gy] & (0x80 >> gx)) ? cell.foreground : cell.background;
+        for (int gx = 0; gx < 8; ++gx)
+          out[gx] = (glyph[gy] & (0x80 >> gx)) ? cell.foreground : cell.background;
       }
     }
   }

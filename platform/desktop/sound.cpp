@@ -24,7 +24,8 @@ int SoundOutput::open() {
 }
 
 void SoundOutput::feed(ToneQueue& tones) {
-  if (context_ == nullptr) return;
+  if (context_ == nullptr || (!active_ && tones.queued() == 0)) return;
+  active_ = true;
   ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
   while (processed-- > 0) {
@@ -38,25 +39,26 @@ void SoundOutput::feed(ToneQueue& tones) {
     if (frames == 0) break;
     const ALuint buffer = free_.back();
     free_.pop_back();
-    alBufferData(buffer, AL_FORMAT_STEREO16, scratch_.data(), static_cast<ALsizei>(frames * sizeof(StereoFrame)),
-                 kSampleRate);
+    alBufferData(buffer, AL_FORMAT_STEREO16, scratch_.data(),
+                 static_cast<ALsizei>(frames * sizeof(StereoFrame)), kSampleRate);
     alSourceQueueBuffers(source_, 1, &buffer);
     queued = true;
   }
   ALint state = 0;
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  if (queued && state != AL_PLAYING) alSourcePlay(source_);
+  if (queued && state != AL_PLAYING) {
+    alSourcePlay(source_);
+  } else if (!queued && state != AL_PLAYING && free_.size() == kBuffers) {
+    // Everything has played: no more calls into the library until the next tone.
+    active_ = false;
+  }
 }
 
 bool SoundOutput::idle() {
-  if (context_ == nullptr) return true;
+  if (context_ == nullptr || !active_) return true;
   ALint state = 0;
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  return state != AL_PLAYING && free_.size() + [this] {
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    return static_cast<std::size_t>(processed);
-  }() == kBuffers;
+  return state != AL_PLAYING;
 }
 
 void SoundOutput::close() {

@@ -26,7 +26,7 @@ class SoundOutput {
   // Moves queued tone frames into free buffers and keeps the source playing.
   // From one thread at a time.
   void feed(ToneQueue& tones);
-  // True when nothing waits in the buffers or plays.
+  // True when the source has played out what it was given.
   bool idle();
   // Stops and closes the device; nothing plays after.
   void close();
@@ -38,6 +38,7 @@ class SoundOutput {
   std::array<unsigned, kBuffers> buffers_{};
   std::vector<unsigned> free_;
   std::vector<StereoFrame> scratch_;
+  bool active_ = false;  // buffers are queued or the source plays
 };
 
 }  // namespace platform::desktop

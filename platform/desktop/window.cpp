@@ -30,7 +30,8 @@ unsigned make_texture() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureWidth, kTextureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureWidth, kTextureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               nullptr);
   return texture;
 }
 
@@ -262,7 +263,8 @@ void Window::tick() {
   if (index >= 0) {
     const Frame& frame = frames_.frame(index);
     glBindTexture(GL_TEXTURE_2D, frame_texture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, frame.height, GL_BGRA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, frame.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    frame.pixels.data());
     if (frame.height != shown_height_) {
       shown_height_ = frame.height;
       if (box_spec_) {

@@ -1,0 +1,338 @@
+"""Runs the real program in a window of its own X server (Xvfb) and reads it
+back: the window's title and size, its screen decoded cell by cell with the
+VGA glyphs, the keys typed with xdotool, the exit code, and the sound it
+wrote through OpenAL Soft's wave-file output. Python standard library only."""
+
+import array
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def fail(message):
+    print("FAILED: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def wait_until(predicate, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
+# ------------------------------------------------------------------ glyphs
+
+def load_glyphs():
+    """The 256 glyphs of 16 rows each, from the table the program is built with."""
+    path = os.path.join(SOURCE_DIR, "platform", "glyphs_8x16.inc")
+    glyphs = []
+    with open(path) as f:
+        for line in f:
+            m = re.match(r"\s*\{([^}]*)\}", line)
+            if m:
+                glyphs.append(tuple(int(v, 16) for v in m.group(1).split(",")))
+    if len(glyphs) != 256:
+        fail("glyph table has %d glyphs" % len(glyphs))
+    return glyphs
+
+
+_GLYPH_CODES = None
+
+
+def glyph_codes():
+    """Bitmap -> byte; where glyphs look alike, printable ASCII wins, then the lowest code."""
+    global _GLYPH_CODES
+    if _GLYPH_CODES is None:
+        table = {}
+        glyphs = load_glyphs()
+        order = list(range(32, 127)) + [c for c in range(256) if not 32 <= c < 127]
+        for code in order:
+            table.setdefault(glyphs[code], code)
+        _GLYPH_CODES = table
+    return _GLYPH_CODES
+
+
+# ------------------------------------------------------------------ screenshots
+
+class Shot:
+    """An RGB screenshot of the window."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return (self.data[i], self.data[i + 1], self.data[i + 2])
+
+    def cell(self, row, column):
+        """(byte, foreground, background) of a text cell counted from 1; byte
+        None when the cell shows no glyph. A cell of one colour is a blank."""
+        x0, y0 = (column - 1) * 8, (row - 1) * 16
+        background = self.pixel(x0, y0)
+        foreground = None
+        rows = []
+        for y in range(16):
+            bits = 0
+            for x in range(8):
+                p = self.pixel(x0 + x, y0 + y)
+                if p != background:
+                    if foreground is None:
+                        foreground = p
+                    elif p != foreground:
+                        return (None, foreground, background)
+                    bits |= 0x80 >> x
+            rows.append(bits)
+        if foreground is None:
+            return (32, None, background)
+        return (glyph_codes().get(tuple(rows)), foreground, background)
+
+    def row_text(self, row):
+        """The 80 cells of a text row as latin-1 text; '\\x00' marks a cell that is no glyph."""
+        out = []
+        for column in range(1, 81):
+            code = self.cell(row, column)[0]
+            out.append("\x00" if code is None else chr(code))
+        return "".join(out)
+
+
+def parse_ppm(data):
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not m:
+        fail("screenshot is no PPM")
+    width, height, maxval = int(m.group(1)), int(m.group(2)), int(m.group(3))
+    if maxval != 255:
+        fail("screenshot is not 8-bit")
+    body = data[m.end():m.end() + width * height * 3]
+    return Shot(width, height, body)
+
+
+# ------------------------------------------------------------------ wave files
+
+def read_wave(path):
+    """(frames per second, [left samples as floats in -1..1]) of a WAV file."""
+    with open(path, "rb") as f:
+        b = f.read()
+    check(b[:4] == b"RIFF" and b[8:12] == b"WAVE", "not a WAV file: " + path)
+    p, fmt, data = 12, None, None
+    while p + 8 <= len(b):
+        cid = b[p:p + 4]
+        size = struct.unpack("<I", b[p + 4:p + 8])[0]
+        body = b[p + 8:p + 8 + size]
+        if cid == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+            if fmt[0] == 0xFFFE:  # extensible: the real format is in the sub-format GUID
+                fmt = (struct.unpack("<H", body[24:26])[0],) + fmt[1:]
+        elif cid == b"data":
+            data = body
+        p += 8 + size + (size & 1)
+    check(fmt is not None and data is not None, "WAV file without format or data")
+    tag, channels, rate, _, _, bits = fmt
+    if tag == 3 and bits == 32:
+        samples = array.array("f")
+        samples.frombytes(data[:len(data) // 4 * 4])
+        values = list(samples)
+    elif tag == 1 and bits == 16:
+        samples = array.array("h")
+        samples.frombytes(data[:len(data) // 2 * 2])
+        values = [v / 32768.0 for v in samples]
+    else:
+        fail("unexpected WAV format %r" % (fmt,))
+    return rate, values[0::channels]
+
+
+def tones_in(samples, rate, threshold=0.02, gap=0.01):
+    """The runs of sound in a channel: [(start s, length s, frequency Hz, peak)],
+    runs split by at least gap seconds of silence."""
+    loud = [i for i, v in enumerate(samples) if abs(v) > threshold]
+    runs = []
+    if not loud:
+        return runs
+    start = prev = loud[0]
+    for i in loud[1:] + [None]:
+        if i is None or i - prev > gap * rate:
+            seg = samples[start:prev + 1]
+            rises = [k for k in range(1, len(seg)) if seg[k - 1] < 0 <= seg[k]]
+            freq = 0.0
+            if len(rises) >= 2:
+                freq = (len(rises) - 1) * rate / (rises[-1] - rises[0])
+            runs.append((start / rate, (prev + 1 - start) / rate, freq, max(abs(v) for v in seg)))
+            if i is not None:
+                start = i
+        if i is not None:
+            prev = i
+    return runs
+
+
+# ------------------------------------------------------------------ the session
+
+class Session:
+    """One X server and, in it, one run of the program."""
+
+    def __init__(self, program, extra_env=None, start_program=True):
+        self.program = program
+        self.workdir = tempfile.mkdtemp(prefix="foucault-e2e-")
+        self.wave_path = os.path.join(self.workdir, "sound.wav")
+        self.conf_path = os.path.join(self.workdir, "alsoft.conf")
+        with open(self.conf_path, "w") as f:
+            f.write("drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=44100\n"
+                    "[wave]\nfile=%s\n" % self.wave_path)
+        self.xvfb = None
+        self.proc = None
+        self.window = None
+        self._start_xvfb()
+        self.env = dict(os.environ)
+        self.env.update({"DISPLAY": self.display, "ALSOFT_CONF": self.conf_path})
+        self.env.pop("ALSOFT_DRIVERS", None)
+        # For a ThreadSanitizer build: stop at the first report, so the run fails.
+        self.env["TSAN_OPTIONS"] = "halt_on_error=1 suppressions=" + os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "tsan.supp")
+        if extra_env:
+            self.env.update(extra_env)
+        if start_program:
+            self.start()
+
+    def _start_xvfb(self):
+        # Xvfb picks a free display number itself and writes it to the pipe.
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.close()
+            fail("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def start(self):
+        self.out_path = os.path.join(self.workdir, "stdout.txt")
+        self.err_path = os.path.join(self.workdir, "stderr.txt")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([self.program], env=self.env, stdout=out, stderr=err,
+                                         cwd=self.workdir)
+
+    def tool(self, *args, check_rc=True):
+        r = subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=30)
+        if check_rc and r.returncode != 0:
+            fail("%s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace")))
+        return r.stdout
+
+    def find_window(self, timeout=20):
+        def search():
+            if self.proc.poll() is not None:
+                fail("program ended early with code %s: %s" % (self.proc.returncode, self.stderr()))
+            r = subprocess.run(["xdotool", "search", "--name", "^Untitled$"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+            ids = r.stdout.split()
+            return ids[0].decode() if ids else None
+
+        self.window = wait_until(search, timeout, 0.1)
+        check(self.window, "no window titled \"Untitled\" appeared")
+        # Without a window manager the window opens at (-1, -1): bring it whole on screen,
+        # give it the focus and put the pointer in it, so typed keys reach it.
+        self.tool("xdotool", "windowmove", self.window, "0", "0")
+        self.tool("xdotool", "mousemove", "--window", self.window, "100", "100")
+        self.tool("xdotool", "windowfocus", self.window, check_rc=False)
+        return self.window
+
+    def geometry(self):
+        out = self.tool("xdotool", "getwindowgeometry", self.window).decode()
+        m = re.search(r"Geometry:\s*(\d+)x(\d+)", out)
+        check(m, "no geometry in: " + out)
+        return int(m.group(1)), int(m.group(2))
+
+    def screenshot(self):
+        # A grab that meets the window while it changes size fails: take it again.
+        for _ in range(20):
+            r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            if r.returncode == 0 and r.stdout.startswith(b"P6"):
+                return parse_ppm(r.stdout)
+            time.sleep(0.1)
+        fail("no screenshot of the window: " + r.stderr.decode(errors="replace"))
+
+    def wait_for_screen(self, predicate, timeout=20, what="the expected screen"):
+        last = [None]
+
+        def probe():
+            if self.proc.poll() is not None:
+                fail("program ended early with code %s: %s" % (self.proc.returncode, self.stderr()))
+            last[0] = self.screenshot()
+            return predicate(last[0])
+
+        if not wait_until(probe, timeout, 0.1):
+            shot = last[0]
+            rows = "\n".join("%2d|%s|" % (r, shot.row_text(r).replace("\x00", "?"))
+                             for r in range(1, shot.height // 16 + 1)) if shot else "(none)"
+            fail("%s did not appear; the screen shows:\n%s" % (what, rows))
+        return last[0]
+
+    def key(self, *names):
+        self.tool("xdotool", "key", "--delay", "30", *names)
+
+    def type(self, text):
+        self.tool("xdotool", "type", "--delay", "30", "--", text)
+
+    def wait_exit(self, timeout=20):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            fail("program did not end within %s s" % timeout)
+
+    def stderr(self):
+        if self.proc is None:
+            return ""
+        with open(self.err_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def close(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            self.xvfb.send_signal(signal.SIGTERM)
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+def program_from_args():
+    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
+        fail("usage: %s PATH-TO-PROGRAM" % sys.argv[0])
+    return os.path.abspath(sys.argv[1])

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""The real program in a real window under Xvfb.
+
+Usage: window_test.py SCENARIO PROGRAM CLOSE-REQUEST-HELPER
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import check, fail  # noqa: E402
+
+LIGHT_GREEN, LIGHT_GREY, YELLOW = (0x55, 0xFF, 0x55), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0x55)
+
+# The title page's rows that the window must show, in code page 437.
+TITLE_ROWS = {
+    3: (LIGHT_GREEN, "     P R O G R A M M A"),
+    5: (LIGHT_GREY, "     per il controllo, in fase di \xaefiguring\xaf o a lavoro ultimato,"),
+    6: (LIGHT_GREY, "     di specchi concavi obiettivi,"),
+    7: (LIGHT_GREY, "     sferici, ellittici, parabolici e iperbolici,"),
+    8: (LIGHT_GREY, "     secondo il metodo di Foucault."),
+    10: (LIGHT_GREY, "     Questo programma deve essere usato con apparecchi di Foucault"),
+    11: (LIGHT_GREY, "     con \xaestella\xaf solidale alla lamina di taglio"),
+    12: (LIGHT_GREY, "     e schermi di Couder fino a 10 zone."),
+    14: (LIGHT_GREY, "     Esso indica la precisione dello specchio per Lambda=5600 \x8f,"),
+    15: (LIGHT_GREY, "     sia sul vetro che sul fronte d'onda."),
+    17: (LIGHT_GREY, "     Il valore minimo sul vetro deve essere Lambda/8,"),
+    18: (LIGHT_GREY, "     corrispondente a Lambda/4 sul fronte d'onda."),
+}
+
+DIAMETER_PROMPT = "      Diametro specchio = mm. ? "
+
+
+def shows_title_page(shot):
+    if (shot.width, shot.height) != (640, 400):
+        return False
+    return all(shot.row_text(row) == text.ljust(80) for row, (_, text) in TITLE_ROWS.items())
+
+
+def title_page_up(session):
+    session.find_window()
+    return session.wait_for_screen(shows_title_page, what="the title page")
+
+
+def row_starts(row, text):
+    return lambda shot: shot.height >= row * 16 and shot.row_text(row).startswith(text)
+
+
+# ------------------------------------------------------------------ scenarios
+
+def title_page(session, _):
+    session.find_window()
+    check(session.geometry() == (640, 400), "window is %dx%d on the title page" % session.geometry())
+    shot = session.wait_for_screen(shows_title_page, what="the title page")
+    for row, (colour, text) in TITLE_ROWS.items():
+        for column in range(6, len(text) + 1):
+            code, fg, bg = shot.cell(row, column)
+            if code != 32:
+                check(fg == colour and bg == (0, 0, 0),
+                      "row %d column %d is %s on %s" % (row, column, fg, bg))
+    for row in (1, 2, 4, 9, 13, 16, 19, 20, 23, 24, 25):
+        check(shot.row_text(row) == " " * 80, "row %d is not blank: %r" % (row, shot.row_text(row)))
+    # Rows 21 and 22 hold the credits, in yellow from columns 13 and 18.
+    for row, column in ((21, 13), (22, 18)):
+        text = shot.row_text(row)
+        check(text[:column - 1] == " " * (column - 1) and text[column - 1] != " ",
+              "row %d does not start in column %d: %r" % (row, column, text))
+        check(shot.cell(row, column)[1] == YELLOW, "row %d is not yellow" % row)
+
+
+def keys_reach_program(session, _):
+    title_page_up(session)
+    session.key("F1")  # an extended key leaves the title page like any other
+    # The mirror blank is drawn on the graphics screen: the window grows to 640 x 480.
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+    check(session.geometry() == (640, 480), "window is %dx%d on the graphics screen" % session.geometry())
+    session.type("1250")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT + "1250 "), what="the typed diameter")
+    session.key("BackSpace")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT + "125 "), what="the diameter after Backspace")
+    session.key("Return")
+    session.wait_for_screen(row_starts(25, "      Distanza focale = mm. ? "), what="the focal-length question")
+
+
+def ends_with_zero(session, how):
+    title_page_up(session)
+    how()
+    code = session.wait_exit(10)
+    check(code == 0, "exit code %s after the end request; stderr: %s" % (code, session.stderr()))
+
+
+def close_window(session, helper):
+    ends_with_zero(session, lambda: session.tool(helper, session.window))
+
+
+def ctrl_break(session, _):
+    ends_with_zero(session, lambda: session.key("ctrl+Break"))
+
+
+def alt_f4(session, _):
+    ends_with_zero(session, lambda: session.key("alt+F4"))
+
+
+def pause(session, _):
+    title_page_up(session)
+    session.key("Pause")
+    time.sleep(0.3)
+    session.key("x")  # ends the pause and goes no further
+    time.sleep(1.0)
+    check(shows_title_page(session.screenshot()), "the key that ended the pause left the title page")
+    session.key("x")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+
+
+def scaled_from(small, big):
+    """Whether big shows small scaled to its size: the centre of every pixel of
+    small, mapped into big, has the same colour."""
+    sx, sy = big.width / small.width, big.height / small.height
+    return all(big.pixel(int((x + 0.5) * sx), int((y + 0.5) * sy)) == small.pixel(x, y)
+               for y in range(0, small.height, 3) for x in range(0, small.width, 2))
+
+
+def full_screen(session, _):
+    window_shot = title_page_up(session)
+    session.key("alt+Return")
+    check(harness.wait_until(lambda: session.geometry() == (1024, 768), 10),
+          "Alt+Enter did not fill the screen: %dx%d" % session.geometry())
+    session.wait_for_screen(lambda s: s.width == 1024 and scaled_from(window_shot, s),
+                            what="the title page scaled to the full screen")
+    session.key("alt+Return")
+    check(harness.wait_until(lambda: session.geometry() == (640, 400), 10),
+          "a second Alt+Enter did not bring the window back: %dx%d" % session.geometry())
+    session.wait_for_screen(shows_title_page, what="the title page in the window again")
+    session.key("x")  # Alt+Enter itself never reached the program: a key still leaves the title page
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+
+
+def no_audio_device(session, _):
+    session.env["ALSOFT_DRIVERS"] = "no-such-driver"
+    session.start()
+    code = session.wait_exit(20)
+    err = session.stderr().strip().splitlines()
+    check(code == 111, "exit code %s without an audio device" % code)
+    check(err and err[-1].strip(), "no line on stderr without an audio device")
+
+
+def menu_tone(session, _):
+    """A whole short session: the entries, the menu, a wrong key and its
+    500 Hz tone, then the end."""
+    title_page_up(session)
+    session.key("space")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+    for text, next_prompt in (("200", "      Distanza focale = mm. ? "),
+                              ("1200", "      Quante zone desidera ? "),
+                              ("5", "      Coeff. di deformazione (b) ? "),
+                              ("-1", "      Raggio ext. zona  1 = mm. ? ")):
+        session.type(text)
+        session.key("Return")
+        session.wait_for_screen(row_starts(25, next_prompt), what=repr(next_prompt))
+    for _zone in range(5):
+        session.key("Return")  # the proposed radii
+    session.wait_for_screen(row_starts(25, "      DRO1 zona  1 = mm. ? "), what="the first reading question")
+    for reading in ("0", "0.1", "0.2", "0.3", "0.4"):
+        session.type(reading)
+        session.key("Return")
+    session.wait_for_screen(row_starts(25, " Aumento scala Y = "), what="the magnification question")
+    session.key("Return")
+    menu = session.wait_for_screen(lambda shot: "Men\x97 Principale" in shot.row_text(3), what="the main menu")
+    check(menu.height == 480, "the menu is not on the graphics screen")
+    time.sleep(0.5)
+    session.key("9")
+    session.wait_for_screen(lambda shot: "(Deve essere un numero compreso fra 1 e 5)" in shot.row_text(17),
+                            what="the wrong-key message")
+    time.sleep(0.8)  # the tone plays out
+    session.key("5")
+    session.wait_for_screen(row_starts(30, "Press any key to continue"), what="the end message")
+    session.key("space")
+    code = session.wait_exit(10)
+    check(code == 0, "exit code %s at the end; stderr: %s" % (code, session.stderr()))
+    rate, left = harness.read_wave(session.wave_path)
+    tones = harness.tones_in(left, rate)
+    check(len(tones) == 1, "expected one tone, heard %r" % (tones,))
+    _, length, frequency, peak = tones[0]
+    check(abs(frequency - 500) < 5, "the tone is %.1f Hz" % frequency)
+    check(abs(length - 9614 / 44100) < 0.003, "the tone lasts %.4f s" % length)
+    check(peak > 0.9, "the tone's peak is %.3f" % peak)
+
+
+SCENARIOS = {f.__name__: f for f in (title_page, keys_reach_program, close_window, ctrl_break, alt_f4, pause,
+                                     full_screen, no_audio_device, menu_tone)}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in SCENARIOS:
+        fail("usage: window_test.py {%s} PROGRAM CLOSE-REQUEST-HELPER" % ",".join(SCENARIOS))
+    scenario = sys.argv[1]
+    program, helper = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    with harness.Session(program, start_program=scenario != "no_audio_device") as session:
+        SCENARIOS[scenario](session, helper)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
