@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -109,7 +110,7 @@ void run_housekeeping_thread(Shared& shared) {
 }  // namespace
 
 int run(int argc, char** argv, const std::function<void(Runtime&)>& program) {
-  auto* sound = new SoundOutput;
+  auto sound = std::make_unique<SoundOutput>();
   switch (sound->open()) {
     case 0:
       break;
@@ -122,7 +123,7 @@ int run(int argc, char** argv, const std::function<void(Runtime&)>& program) {
   }
   make_executable_folder_current();
   wait_for_next_second();
-  auto* shared = new Shared(*sound);
+  auto* shared = new Shared(*sound.release());
   shared->backend.attach(shared->runtime);
 
   std::thread([shared, program] { run_program_thread(*shared, program); }).detach();

@@ -210,10 +210,13 @@ class Session:
             self.start()
 
     def _start_xvfb(self):
-        # Xvfb picks a free display number itself and writes it to the pipe.
+        # Xvfb picks a free display number itself and writes it to the pipe. It
+        # must not reset when its last client leaves: the program connects only
+        # after its start-up, while xdotool comes and goes.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -146,16 +146,16 @@ def no_audio_device(session, _):
     check(err and err[-1].strip(), "no line on stderr without an audio device")
 
 
-def menu_tone(session, _):
-    """A whole short session: the entries, the menu, a wrong key and its
-    500 Hz tone, then the end."""
+def reach_menu(session, coefficient="-1"):
+    """Answers every question of a short measurement (200 mm, f/6, five zones,
+    the proposed radii) up to the main menu."""
     title_page_up(session)
     session.key("space")
     session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
     for text, next_prompt in (("200", "      Distanza focale = mm. ? "),
                               ("1200", "      Quante zone desidera ? "),
                               ("5", "      Coeff. di deformazione (b) ? "),
-                              ("-1", "      Raggio ext. zona  1 = mm. ? ")):
+                              (coefficient, "      Raggio ext. zona  1 = mm. ? ")):
         session.type(text)
         session.key("Return")
         session.wait_for_screen(row_starts(25, next_prompt), what=repr(next_prompt))
@@ -167,18 +167,31 @@ def menu_tone(session, _):
         session.key("Return")
     session.wait_for_screen(row_starts(25, " Aumento scala Y = "), what="the magnification question")
     session.key("Return")
-    menu = session.wait_for_screen(lambda shot: "Men\x97 Principale" in shot.row_text(3), what="the main menu")
-    check(menu.height == 480, "the menu is not on the graphics screen")
-    time.sleep(0.5)
-    session.key("9")
-    session.wait_for_screen(lambda shot: "(Deve essere un numero compreso fra 1 e 5)" in shot.row_text(17),
-                            what="the wrong-key message")
-    time.sleep(0.8)  # the tone plays out
+
+
+def shows_menu(shot):
+    return shot.height == 480 and "Men\x97 Principale" in shot.row_text(3)
+
+
+def end_at_menu(session):
     session.key("5")
     session.wait_for_screen(row_starts(30, "Press any key to continue"), what="the end message")
     session.key("space")
     code = session.wait_exit(10)
     check(code == 0, "exit code %s at the end; stderr: %s" % (code, session.stderr()))
+
+
+def menu_tone(session, _):
+    """A whole short session: the entries, the menu, a wrong key and its
+    500 Hz tone, then the end."""
+    reach_menu(session)
+    session.wait_for_screen(shows_menu, what="the main menu")
+    time.sleep(0.5)
+    session.key("9")
+    session.wait_for_screen(lambda shot: "(Deve essere un numero compreso fra 1 e 5)" in shot.row_text(17),
+                            what="the wrong-key message")
+    time.sleep(0.8)  # the tone plays out
+    end_at_menu(session)
     rate, left = harness.read_wave(session.wave_path)
     tones = harness.tones_in(left, rate)
     check(len(tones) == 1, "expected one tone, heard %r" % (tones,))
@@ -188,8 +201,77 @@ def menu_tone(session, _):
     check(peak > 0.9, "the tone's peak is %.3f" % peak)
 
 
+def find_box(shot):
+    """The run-time error box as the window shows it: {text: (row, column)}
+    of its title, lines and buttons, or None while none shows."""
+    wanted = ("Unhandled Error #5", "Illegal function call", "Continue?", "Yes", "No")
+    places = {}
+    for row in range(1, shot.height // 16 + 1):
+        text = shot.row_text(row)
+        if "Line: " in text and "(in main module)" in text:
+            places["Line"] = (row, text.index("Line: ") + 1)
+        for w in wanted:
+            at = text.find(" %s " % w) if w in ("Yes", "No") else text.find(w)
+            if at >= 0 and w not in places:
+                places[w] = (row, at + 1 + (1 if w in ("Yes", "No") else 0))
+    if len(places) < len(wanted) + 1:
+        return None
+    rows = [places[k][0] for k in ("Unhandled Error #5", "Line", "Illegal function call", "Continue?", "Yes")]
+    if rows != sorted(rows) or places["Yes"][0] != places["No"][0]:
+        return None
+    return places
+
+
+# An infinite coefficient b cannot be laid out on the menu: run-time error 5.
+HUGE = "1E39"
+
+
+def error_box_no_key(session, _):
+    reach_menu(session, HUGE)
+    shot = session.wait_for_screen(find_box, what="the run-time error box")
+    box = find_box(shot)
+    row, column = box["Unhandled Error #5"]
+    check(shot.cell(row, column)[1] == (0xFF, 0xFF, 0xFF), "the box's title is not white")
+    session.key("n")  # No: the program ends as on an end request
+    code = session.wait_exit(10)
+    check(code == 0, "exit code %s after No; stderr: %s" % (code, session.stderr()))
+
+
+def error_box_yes(session, _):
+    reach_menu(session, HUGE)
+    session.wait_for_screen(find_box, what="the run-time error box")
+    session.key("x")  # no answer: the box stays, the key goes nowhere
+    time.sleep(0.5)
+    check(find_box(session.screenshot()), "the box went away on a key that is no answer")
+    session.key("Return")  # Yes, the default
+    # The menu is completed: the coefficient's line stays empty, the zone count takes row 25.
+    session.wait_for_screen(lambda shot: shows_menu(shot) and not find_box(shot)
+                            and shot.row_text(25)[20:].startswith(" Numero di zone"),
+                            what="the menu completed after Yes")
+    end_at_menu(session)
+
+
+def error_box_mouse(session, _):
+    reach_menu(session, HUGE)
+    shot = session.wait_for_screen(find_box, what="the run-time error box")
+    row, column = find_box(shot)["No"]
+    session.tool("xdotool", "mousemove", "--window", session.window, str((column - 1) * 8 + 8),
+                 str((row - 1) * 16 + 8), "click", "1")
+    code = session.wait_exit(10)
+    check(code == 0, "exit code %s after a click on No; stderr: %s" % (code, session.stderr()))
+
+
+def error_box_close(session, helper):
+    reach_menu(session, HUGE)
+    session.wait_for_screen(find_box, what="the run-time error box")
+    session.tool(helper, session.window)
+    code = session.wait_exit(10)
+    check(code == 0, "exit code %s after closing the window on the box; stderr: %s" % (code, session.stderr()))
+
+
 SCENARIOS = {f.__name__: f for f in (title_page, keys_reach_program, close_window, ctrl_break, alt_f4, pause,
-                                     full_screen, no_audio_device, menu_tone)}
+                                     full_screen, no_audio_device, menu_tone, error_box_no_key, error_box_yes,
+                                     error_box_mouse, error_box_close)}
 
 
 def main():
