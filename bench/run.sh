@@ -3,7 +3,8 @@
 # reports). Usage: bench/run.sh [BUILD-DIR]   (default: build)
 #
 # Reports: CPU per second while the program waits at a key poll (title page)
-# and in an entry; time from a key to the first frame that shows its echo;
+# and in an entry, in all and per thread (the unnamed one besides main and
+# OpenAL's, "foucault", is the sound library's mixer); time from a key to the first frame that shows its echo;
 # start-up to the title page on screen; peak resident memory (VmHWM).
 # Targets: waiting <= 1 % of one core; a key shows within 50 ms; memory < 40 MB.
 set -euo pipefail
@@ -35,10 +36,13 @@ unset ALSOFT_DRIVERS
 # CPU time of a process in nanoseconds, all its threads (the scheduler's own
 # account, exact, where the tick-sampled /proc/PID/stat misses short wake-ups).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
-# Per thread: "name ns" lines.
+# Per thread: "id:name ns" lines; the main thread is the one whose id is the process's.
 thread_ns() {
+  local t name
   for t in /proc/"$1"/task/*; do
-    printf '%s %s\n' "$(basename "$t"):$(tr ' ' '_' <"$t/comm")" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0)"
+    name=$(tr ' ' '_' <"$t/comm")
+    [[ "$(basename "$t")" == "$1" ]] && name=main
+    printf '%s %s\n' "$(basename "$t"):$name" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0)"
   done | sort
 }
 cpu_percent() {  # PID SECONDS: total, then the busiest threads
@@ -48,12 +52,13 @@ cpu_percent() {  # PID SECONDS: total, then the busiest threads
   sleep "$2"
   b=$(cpu_ns "$1")
   thread_ns "$1" >"$work/after"
-  awk -v d=$((b - a)) -v s="$2" 'BEGIN { printf "%.2f", 100 * d / 1e9 / s }'
-  join "$work/before" "$work/after" | awk -v s="$2" '{ p = 100 * ($3 - $2) / 1e9 / s; if (p >= 0.05) printf " [%s %.2f]", $1, p }'
+  awk -v d=$((b - a)) -v s="$2" 'BEGIN { printf "%.2f %% of one core;", 100 * d / 1e9 / s }'
+  join "$work/before" "$work/after" |
+    awk -v s="$2" '{ p = 100 * ($3 - $2) / 1e9 / s; if (p >= 0.05) printf " %s %.2f", $1, p }'
 }
 
 # Start-up: from the start of the process to row 3 of the title page on screen.
-read -r startup_ms program_pid < <("$work/xprobe" startup 3 6 -- "$program")
+read -r startup_ms after_second_ms program_pid < <("$work/xprobe" startup 3 6 -- "$program")
 window=$(xdotool search --name '^Untitled$' | head -1)
 xdotool windowmove "$window" 0 0
 
@@ -76,8 +81,8 @@ latency_report=$(printf '%s\n' "${latencies[@]}" | sort -n |
 
 hwm_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$program_pid/status")
 
-echo "start-up to the title page on screen: ${startup_ms} ms (includes the wait for the clock's next whole second, 0-1000 ms)"
-echo "CPU while waiting at a key poll (title page): ${title_cpu} % of one core"
-echo "CPU while waiting in an entry:               ${entry_cpu} % of one core"
+echo "start-up to the title page on screen: ${startup_ms} ms, of which ${after_second_ms} ms after the whole second the program waits for"
+echo "CPU while waiting at a key poll (title page): ${title_cpu}"
+echo "CPU while waiting in an entry:               ${entry_cpu}"
 echo "key to the first frame showing its echo:     ${latency_report}"
 echo "peak resident memory (VmHWM):                $((hwm_kb / 1024)) MB (${hwm_kb} kB)"

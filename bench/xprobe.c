@@ -2,7 +2,10 @@
  *
  *   xprobe startup ROW COL -- PROGRAM
  *       starts PROGRAM and prints the milliseconds until a window titled
- *       "Untitled" shows something other than black in text cell ROW, COL.
+ *       "Untitled" shows something other than black in text cell ROW, COL,
+ *       the milliseconds since the last whole second of the clock then (the
+ *       program waits for a whole second before it makes its window), and
+ *       the program's process id.
  *   xprobe keyecho WINDOW CHAR ROW COL
  *       sends the key CHAR to WINDOW and prints the milliseconds until text
  *       cell ROW, COL changes.
@@ -75,7 +78,9 @@ int main(int argc, char **argv) {
     while (now_ms() - t0 < 30000) {
       if (!w) w = find_untitled(d, DefaultRootWindow(d));
       if (w && cell_sum(d, w, row, col) > 0) {
-        printf("%.1f %d\n", now_ms() - t0, (int)pid);
+        struct timespec wall;
+        clock_gettime(CLOCK_REALTIME, &wall);
+        printf("%.1f %.1f %d\n", now_ms() - t0, wall.tv_nsec / 1e6, (int)pid);
         return 0;
       }
       usleep(500);
