@@ -222,8 +222,9 @@ def find_box(shot):
     return places
 
 
-# An infinite coefficient b cannot be laid out on the menu: run-time error 5.
-HUGE = "1E39"
+# A coefficient b just beyond the single-precision range is infinite, and the
+# menu cannot lay it out: run-time error 5.
+HUGE = "3.4028236E38"
 
 
 def error_box_no_key(session, _):
