@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program and its tests, and runs them all:
 # the unit and scenario tests, the real program under Xvfb, and the unit and
-# scenario tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# scenario tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and everything once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_DESKTOP=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DBUILD_DESKTOP=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# The threads of the real runtime (window, housekeeping, program) under
+# ThreadSanitizer, driven through whole sessions under Xvfb, and the
+# scenario tests of the headless runtime.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DBUILD_DESKTOP=ON >/dev/null
+cmake --build build-tsan -j"$jobs"
+ctest --test-dir build-tsan --output-on-failure -j"$jobs"

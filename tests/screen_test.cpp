@@ -26,6 +26,8 @@ struct PrintCase {
   Cursor after;
 };
 
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
 class PrintTest : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(PrintTest, LeavesTheCursorWhereTheLayoutSays) {
