@@ -134,23 +134,20 @@ void Runtime::print_unchecked(std::string_view text, bool line_end, Where w) {
   check(w);
 }
 
-Text Runtime::tab_to_column(std::int64_t n) {
+// Both spacing operations take a 16-bit argument; outside that range they
+// raise error 7 and give the empty text.
+Text Runtime::spacing(std::int64_t n, Text (Screen::*layout)(std::int64_t) const) {
   if (pending()) return {};
   if (n < -32768 || n > 32767) {
     raise(kOutOfMemory);
     return {};
   }
-  return screen_.tab_to_column(n);
+  return (screen_.*layout)(n);
 }
 
-Text Runtime::blanks_for_print(std::int64_t n) {
-  if (pending()) return {};
-  if (n < -32768 || n > 32767) {
-    raise(kOutOfMemory);
-    return {};
-  }
-  return screen_.blanks_for_print(n);
-}
+Text Runtime::tab_to_column(std::int64_t n) { return spacing(n, &Screen::tab_to_column); }
+
+Text Runtime::blanks_for_print(std::int64_t n) { return spacing(n, &Screen::blanks_for_print); }
 
 // ---------------------------------------------------------------- keys, tones, end
 

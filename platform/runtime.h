@@ -157,6 +157,7 @@ class Runtime final : public ErrorSink {
   Backend& backend() { return backend_; }
 
  private:
+  Text spacing(std::int64_t n, Text (Screen::*layout)(std::int64_t) const);
   void check(const Where& w) {
     if (attention_.load(std::memory_order_acquire)) statement_checkpoint(w.line());
   }
