@@ -60,6 +60,8 @@ struct Shared {
   Runtime runtime{backend};
   FrameBuffers frames;
   std::atomic<bool> program_over{false};  // ended outside the runtime (a critical error)
+  // A critical error is a failure: the process says so with the error's number.
+  static constexpr int kOutOfMemoryExit = 7;
 };
 
 [[noreturn]] void end_process(Shared& shared, int code) {
@@ -98,8 +100,8 @@ void run_housekeeping_thread(Shared& shared) {
   Picture& picture = shared.runtime.screen().picture();
   std::uint64_t shown_version = 0;
   for (unsigned pass = 1;; ++pass) {
-    if (shared.runtime.parked() || shared.program_over.load(std::memory_order_acquire))
-      end_process(shared, 0);
+    if (shared.program_over.load(std::memory_order_acquire)) end_process(shared, Shared::kOutOfMemoryExit);
+    if (shared.runtime.parked()) end_process(shared, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     if (pass % 2 == 0) build_frame(picture, shown_version, shared.frames);
     shared.sound.feed(shared.runtime.tones());
