@@ -5,13 +5,17 @@
 # Reports: CPU per second while the program waits at a key poll (title page)
 # and in an entry, in all and per thread (the unnamed one besides main and
 # OpenAL's, "foucault", is the sound library's mixer); time from a key to the first frame that shows its echo;
-# start-up to the title page on screen; peak resident memory (VmHWM).
+# start-up to the title page on screen; peak resident memory (VmHWM); and,
+# without a window, the wall time of a whole scripted session through the
+# headless runtime (tests/bench/session_bench).
 # Targets: waiting <= 1 % of one core; a key shows within 50 ms; memory < 40 MB.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 program="$build/foucault"
 [[ -x "$program" ]] || { echo "no program at $program: build it first" >&2; exit 1; }
+session_bench="$build/tests/bench/session_bench"
+[[ -x "$session_bench" ]] || { echo "no session_bench at $session_bench: build it first" >&2; exit 1; }
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -22,6 +26,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Headless first, before an X server and the program share the machine with it.
+session_report=$("$session_bench" 20)
 
 cc -O2 -o "$work/xprobe" "$root/bench/xprobe.c" -lX11
 
@@ -86,3 +93,4 @@ echo "CPU while waiting at a key poll (title page): ${title_cpu}"
 echo "CPU while waiting in an entry:               ${entry_cpu}"
 echo "key to the first frame showing its echo:     ${latency_report}"
 echo "peak resident memory (VmHWM):                $((hwm_kb / 1024)) MB (${hwm_kb} kB)"
+echo "$session_report"

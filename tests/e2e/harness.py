@@ -181,6 +181,32 @@ def tones_in(samples, rate, threshold=0.02, gap=0.01):
     return runs
 
 
+def tone_sequence(samples, rate, threshold=0.02, gap=0.01, tolerance=0.1):
+    """The tones in a channel, also those that follow one another without a
+    silence between: [(start s, length s, frequency Hz)]. Within a run of
+    sound a tone ends where the span between upward zero crossings departs by
+    more than the tolerance from the tone's mean period so far; a run's start
+    and end count as crossings (a tone starts rising from 0 and ends on a
+    whole period)."""
+    tones = []
+    for start, length, _, _ in tones_in(samples, rate, threshold, gap):
+        first = int(round(start * rate))
+        seg = samples[first:first + int(round(length * rate))]
+        crossings = [0] + [k for k in range(1, len(seg)) if seg[k - 1] < 0 <= seg[k]] + [len(seg)]
+        i = 0
+        while i < len(crossings) - 1:
+            j = i + 1
+            while j < len(crossings) - 1:
+                mean = (crossings[j] - crossings[i]) / (j - i)
+                if abs(crossings[j + 1] - crossings[j] - mean) > tolerance * mean:
+                    break
+                j += 1
+            span = crossings[j] - crossings[i]
+            tones.append(((first + crossings[i]) / rate, span / rate, (j - i) * rate / span))
+            i = j
+    return tones
+
+
 # ------------------------------------------------------------------ the session
 
 class Session:
