@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 // How long an empty poll of the key ring lets the other threads run.
-constexpr int kIdlePollMs = 2;
+constexpr int kIdlePollMs = 5;
 
 }  // namespace
 

@@ -9,6 +9,7 @@ Usage: measurement_test.py SCENARIO PROGRAM
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -228,6 +229,9 @@ class User:
             check(shot.cell(28, column)[1] == YELLOW, "row 28 column %d is not yellow" % column)
         for column in (6, 12, 50, 58):
             check(shot.cell(28, column)[1] == WHITE, "row 28 column %d is not white" % column)
+        # The ten tones play in real time (about 0.55 s) while the graph waits;
+        # the end of the program drops what is still queued, so let them sound.
+        time.sleep(1.0)
         self.key("space")
         shot = self.wait_row(28, MAGNIFICATION, "the magnification question on row 28 under the graph")
         check(shot.cell(28, 2)[1] == YELLOW, "the magnification question under the graph is not yellow")
