@@ -9,7 +9,7 @@
 namespace app {
 namespace {
 
-using platform::ArcSpec;
+using platform::ArcOptions;
 using platform::LineShape;
 using platform::LineStyle;
 using platform::Point;
@@ -38,14 +38,14 @@ void prepare_couder_picture(Runtime& rt, ProgramState& s) {
     rt.draw_line({267 + 4 * k, 150}, {271 + 4 * k, 250},
                  LineStyle{.colour = platform::round_to_integer(k), .shape = LineShape::filled_box});
   }
-  rt.draw_ellipse_arc({320, 200}, 150, ArcSpec{.colour = 8, .start = 0.0f, .end = 0.34f});
-  rt.draw_ellipse_arc({320, 200}, 150, ArcSpec{.start = 0.34f, .end = 0.0f});
-  rt.draw_ellipse_arc({320, 200}, 130, ArcSpec{.start = 2.75f, .end = 3.53f});
-  rt.draw_ellipse_arc({320, 200}, 130, ArcSpec{.start = 5.89f, .end = 0.39f});
-  rt.draw_ellipse_arc({320, 200}, 100, ArcSpec{.start = 2.62f, .end = 3.66f});
-  rt.draw_ellipse_arc({320, 200}, 100, ArcSpec{.start = 5.76f, .end = 0.52f});
-  rt.draw_ellipse_arc({320, 200}, 60, ArcSpec{.start = 2.17f, .end = 4.1f});
-  rt.draw_ellipse_arc({320, 200}, 60, ArcSpec{.start = 5.29f, .end = 0.94f});
+  rt.draw_ellipse_arc({320, 200}, 150, ArcOptions{.colour = 8, .start = 0.0f, .end = 0.34f});
+  rt.draw_ellipse_arc({320, 200}, 150, ArcOptions{.start = 0.34f, .end = 0.0f});
+  rt.draw_ellipse_arc({320, 200}, 130, ArcOptions{.start = 2.75f, .end = 3.53f});
+  rt.draw_ellipse_arc({320, 200}, 130, ArcOptions{.start = 5.89f, .end = 0.39f});
+  rt.draw_ellipse_arc({320, 200}, 100, ArcOptions{.start = 2.62f, .end = 3.66f});
+  rt.draw_ellipse_arc({320, 200}, 100, ArcOptions{.start = 5.76f, .end = 0.52f});
+  rt.draw_ellipse_arc({320, 200}, 60, ArcOptions{.start = 2.17f, .end = 4.1f});
+  rt.draw_ellipse_arc({320, 200}, 60, ArcOptions{.start = 5.29f, .end = 0.94f});
   rt.draw_line({180, 250}, {200, 250});
   rt.draw_line({460, 150}, {440, 150});
   rt.draw_line({200, 150}, {233, 150});
@@ -74,8 +74,8 @@ void draw_mirror_blank(Runtime& rt, ProgramState& s) {
   rt.clear_screen();
   rt.set_text_colors(15);
   set_mirror_window(rt);
-  rt.draw_ellipse_arc({320, 200}, 150, ArcSpec{.aspect = 0.5f});
-  rt.draw_ellipse_arc({320, 230}, 150, ArcSpec{.start = 3.141f, .end = kWholeTurn, .aspect = 0.5f});
+  rt.draw_ellipse_arc({320, 200}, 150, ArcOptions{.aspect = 0.5f});
+  rt.draw_ellipse_arc({320, 230}, 150, ArcOptions{.start = 3.141f, .end = kWholeTurn, .aspect = 0.5f});
   rt.draw_line({169, 200}, {169, 230});
   rt.draw_line({470, 200}, {470, 230});
   rt.flood_fill_tiled({320, 280}, s.side_tile, 15);

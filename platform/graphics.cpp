@@ -511,15 +511,15 @@ void draw_commands(Screen& screen, std::string_view commands) {
 // The centre must map to a pixel within 32 bits and the radius be at most
 // kMaxArcRadius pixels; otherwise (a coordinate, radius or window that is not
 // finite included) the arc draws nothing.
-void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcSpec& spec) {
+void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcOptions& arc) {
   if (!require_graphics(screen)) return;
-  if ((spec.start && std::fabs(*spec.start) > kTwoPiSingle) ||
-      (spec.end && std::fabs(*spec.end) > kTwoPiSingle)) {
+  if ((arc.start && std::fabs(*arc.start) > kTwoPiSingle) ||
+      (arc.end && std::fabs(*arc.end) > kTwoPiSingle)) {
     raise_runtime_error(kIllegalFunctionCall);
     return;
   }
   GraphicsState& g = screen.graphics_state();
-  const int colour = colour_or_foreground(screen, spec.colour);
+  const int colour = colour_or_foreground(screen, arc.colour);
   g.cursor_x = centre.x;
   g.cursor_y = centre.y;
   g.drawing_colour = colour;
@@ -538,7 +538,7 @@ void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcSpec& spec
   const double u = std::fabs(bx - ax);
   if (!(u <= kMaxArcRadius)) return;
 
-  const double aspect = spec.aspect.value_or(1.0f);
+  const double aspect = arc.aspect.value_or(1.0f);
   double rx = u, ry = u;
   if (aspect < 1) {
     ry = u * aspect;
@@ -546,9 +546,9 @@ void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcSpec& spec
     rx = u / aspect;
   }
 
-  const bool whole = !spec.start && !spec.end;
-  const double from = spec.start ? std::fabs(static_cast<double>(*spec.start)) : 0.0;
-  const double to = spec.end ? std::fabs(static_cast<double>(*spec.end)) : kTwoPi;
+  const bool whole = !arc.start && !arc.end;
+  const double from = arc.start ? std::fabs(static_cast<double>(*arc.start)) : 0.0;
+  const double to = arc.end ? std::fabs(static_cast<double>(*arc.end)) : kTwoPi;
   const auto on_arc = [&](double angle) {
     if (whole) return true;
     if (from <= to) return from <= angle && angle <= to;
@@ -599,8 +599,8 @@ void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcSpec& spec
     const i64 ey = cy - static_cast<i64>(std::floor(0.5 + ry * std::sin(angle)));
     draw_segment(out, cx, cy, ex, ey, colour, 0xFFFF);
   };
-  if (spec.start && *spec.start < 0) radius_line(from);
-  if (spec.end && *spec.end < 0) radius_line(to);
+  if (arc.start && *arc.start < 0) radius_line(from);
+  if (arc.end && *arc.end < 0) radius_line(to);
 }
 
 // ---------------------------------------------------------------- fills

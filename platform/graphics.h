@@ -62,7 +62,7 @@ void draw_commands(Screen& screen, std::string_view commands);
 // The outline of an ellipse, or an arc of it, centred at `centre`; r is the
 // radius in user x units. An absolute angle above 2 pi (in single precision)
 // raises error 5.
-void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcSpec& spec = {});
+void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcOptions& arc = {});
 
 // Fills from the pixel of `start` up to the border attribute.
 void flood_fill(Screen& screen, Point start, std::int64_t fill, std::int64_t border);

@@ -67,7 +67,7 @@ struct LineStyle {
   std::uint16_t pattern = 0xFFFF;           // read from bit 15; segments only
   LineShape shape = LineShape::segment;
 };
-struct ArcSpec {
+struct ArcOptions {
   std::optional<std::int64_t> colour = {};
   std::optional<float> start = {}, end = {};  // radians; the whole ellipse when absent
   std::optional<float> aspect = {};
@@ -132,7 +132,7 @@ class Runtime final : public ErrorSink {
   void draw_line_to(Point to, LineStyle style = {}, Where w = Where::current());
   void draw_line_by(Point from, Point offset, LineStyle style = {}, Where w = Where::current());
   void draw_commands(std::string_view commands, Where w = Where::current());
-  void draw_ellipse_arc(Point centre, float radius, ArcSpec spec = {}, Where w = Where::current());
+  void draw_ellipse_arc(Point centre, float radius, ArcOptions arc = {}, Where w = Where::current());
   void flood_fill(Point start, std::int64_t fill, std::int64_t border, Where w = Where::current());
   void flood_fill_tiled(Point start, std::string_view tile, std::int64_t border, Where w = Where::current());
   void set_palette_entry(std::int64_t attribute, std::int64_t value, Where w = Where::current());

@@ -35,8 +35,8 @@ void Runtime::draw_commands(std::string_view commands, Where w) {
   end_statement(w);
 }
 
-void Runtime::draw_ellipse_arc(Point centre, float radius, ArcSpec spec, Where w) {
-  if (!pending()) graphics::draw_ellipse_arc(screen(), centre, radius, spec);
+void Runtime::draw_ellipse_arc(Point centre, float radius, ArcOptions arc, Where w) {
+  if (!pending()) graphics::draw_ellipse_arc(screen(), centre, radius, arc);
   end_statement(w);
 }
 

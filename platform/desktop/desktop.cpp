@@ -41,9 +41,9 @@ class DesktopBackend final : public Backend {
   }
 
  private:
-  bool ask(const BoxSpec& spec) {
+  bool ask(const BoxContent& content) {
     return boxes_.ask(
-        spec, [this] { return runtime_->end_requested(); }, [this](int ms) { sleep_ms(ms); });
+        content, [this] { return runtime_->end_requested(); }, [this](int ms) { sleep_ms(ms); });
   }
 
   BoxHandOver& boxes_;

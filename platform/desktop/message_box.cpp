@@ -31,17 +31,17 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 }  // namespace
 
-BoxView::BoxView(const BoxSpec& spec, int screen_height) : yes_no_(spec.yes_no) {
+BoxView::BoxView(const BoxContent& content, int screen_height) : yes_no_(content.yes_no) {
   const int screen_rows = screen_height / 16;
   const int widest_text = kScreenColumns - 2 * kMargin;
-  std::vector<std::string_view> lines = split_lines(spec.text);
+  std::vector<std::string_view> lines = split_lines(content.text);
   // Title bar, blank, the lines, blank, buttons, blank.
   const int most_lines = screen_rows - 5;
   if (static_cast<int>(lines.size()) > most_lines) lines.resize(most_lines);
 
   const int button_count = yes_no_ ? 2 : 1;
   const int buttons_width = button_count * kButtonWidth + (button_count - 1) * kButtonGap;
-  int inner = std::max<int>(buttons_width, static_cast<int>(spec.title.size()));
+  int inner = std::max<int>(buttons_width, static_cast<int>(content.title.size()));
   for (const auto line : lines) inner = std::max<int>(inner, static_cast<int>(line.size()));
   inner = std::min(inner, widest_text);
   columns_ = inner + 2 * kMargin;
@@ -56,7 +56,7 @@ BoxView::BoxView(const BoxSpec& spec, int screen_height) : yes_no_(spec.yes_no) 
       rows_[row][column + i] = Cell{static_cast<unsigned char>(text[i]), fg, bg};
   };
   put(0, 0, std::string(columns_, ' '), kWhite, kBlue);
-  put(0, 1, spec.title.substr(0, columns_ - 2), kWhite, kBlue);
+  put(0, 1, content.title.substr(0, columns_ - 2), kWhite, kBlue);
   for (std::size_t i = 0; i < lines.size(); ++i)
     put(2 + static_cast<int>(i), kMargin, lines[i], kBlack, kGrey);
 
@@ -113,9 +113,9 @@ BoxAnswer BoxView::click(int x, int y) const {
 
 // ---------------------------------------------------------------- hand-over
 
-bool BoxHandOver::ask(const BoxSpec& spec, const std::function<bool()>& give_up,
+bool BoxHandOver::ask(const BoxContent& content, const std::function<bool()>& give_up,
                       const std::function<void(int)>& sleep) {
-  spec_ = spec;
+  content_ = content;
   state_.store(kPosted, std::memory_order_release);
   for (;;) {
     int state = state_.load(std::memory_order_acquire);
@@ -133,10 +133,10 @@ bool BoxHandOver::ask(const BoxSpec& spec, const std::function<bool()>& give_up,
   }
 }
 
-std::optional<BoxSpec> BoxHandOver::take() {
+std::optional<BoxContent> BoxHandOver::take() {
   int state = kPosted;
   if (!state_.compare_exchange_strong(state, kTaken, std::memory_order_acq_rel)) return std::nullopt;
-  BoxSpec copy = spec_;
+  BoxContent copy = content_;
   state_.store(kShown, std::memory_order_release);
   return copy;
 }

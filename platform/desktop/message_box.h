@@ -13,7 +13,7 @@
 
 namespace platform::desktop {
 
-struct BoxSpec {
+struct BoxContent {
   std::string title, text;  // code-page-437 bytes; text lines end with '\n'
   bool yes_no = true;       // false: OK alone
 };
@@ -24,7 +24,7 @@ enum class BoxAnswer { none, yes, no };  // OK answers yes
 // high, its pixels, and what a key or a click answers.
 class BoxView {
  public:
-  BoxView(const BoxSpec& spec, int screen_height);
+  BoxView(const BoxContent& content, int screen_height);
 
   // Position and size in pixels of the screen.
   int left() const { return column_ * 8; }
@@ -64,17 +64,18 @@ class BoxHandOver {
  public:
   // Program thread: publishes the box and waits, sleeping in small steps, for
   // the answer; gives up with No once give_up() is true (an end request).
-  bool ask(const BoxSpec& spec, const std::function<bool()>& give_up, const std::function<void(int)>& sleep);
+  bool ask(const BoxContent& content, const std::function<bool()>& give_up,
+           const std::function<void(int)>& sleep);
 
   // Main thread: the box just published, if any; it then counts as shown.
-  std::optional<BoxSpec> take();
+  std::optional<BoxContent> take();
   // Main thread: false once the asker gave up on the box taken.
   bool still_asked() const { return state_.load(std::memory_order_acquire) == kShown; }
   void answer(bool yes);
 
  private:
   enum : int { kIdle, kPosted, kTaken, kShown, kAnsweredYes, kAnsweredNo };
-  BoxSpec spec_;  // written by the asker while idle, read by the main thread while taken
+  BoxContent content_;  // written by the asker while idle, read by the main thread while taken
   std::atomic<int> state_{kIdle};
 };
 

@@ -107,9 +107,9 @@ void Window::load_entry_points() {
   show_box({"Alert", reinterpret_cast<const char*>(glewGetErrorString(status)), false});
 }
 
-void Window::show_box(BoxSpec spec) {
-  own_boxes_.push_back(std::move(spec));
-  if (!box_spec_) open_next_box();
+void Window::show_box(BoxContent content) {
+  own_boxes_.push_back(std::move(content));
+  if (!box_content_) open_next_box();
 }
 
 void Window::run() {
@@ -200,7 +200,7 @@ void Window::act(const KeyOutcome& outcome) {
 void Window::end_request() {
   runtime_.request_end();
   // A box of the program's is answered No by the end request itself.
-  if (box_spec_ && box_handed_over_) answer_box(BoxAnswer::no);
+  if (box_content_ && box_handed_over_) answer_box(BoxAnswer::no);
 }
 
 void Window::poll_raw_keys() {
@@ -220,9 +220,9 @@ void Window::poll_raw_keys() {
 }
 
 void Window::answer_box(BoxAnswer answer) {
-  if (answer == BoxAnswer::none || !box_spec_) return;
+  if (answer == BoxAnswer::none || !box_content_) return;
   if (box_handed_over_) boxes_.answer(answer == BoxAnswer::yes);
-  box_spec_.reset();
+  box_content_.reset();
   box_view_.reset();
   open_next_box();
   glutPostRedisplay();
@@ -230,16 +230,16 @@ void Window::answer_box(BoxAnswer answer) {
 
 void Window::open_next_box() {
   if (!own_boxes_.empty()) {
-    box_spec_ = std::move(own_boxes_.front());
+    box_content_ = std::move(own_boxes_.front());
     own_boxes_.pop_front();
     box_handed_over_ = false;
-  } else if (auto spec = boxes_.take()) {
-    box_spec_ = std::move(spec);
+  } else if (auto content = boxes_.take()) {
+    box_content_ = std::move(content);
     box_handed_over_ = true;
   } else {
     return;
   }
-  box_view_.emplace(*box_spec_, screen_height());
+  box_view_.emplace(*box_content_, screen_height());
   box_uploaded_ = false;
   glutPostRedisplay();
 }
@@ -251,13 +251,13 @@ void Window::tick() {
   if (closed_) return;
 
   // The box: the program's may be withdrawn or ended; a new one may wait.
-  if (box_spec_ && box_handed_over_ && (runtime_.end_requested() || !boxes_.still_asked())) {
+  if (box_content_ && box_handed_over_ && (runtime_.end_requested() || !boxes_.still_asked())) {
     if (boxes_.still_asked()) boxes_.answer(false);
-    box_spec_.reset();
+    box_content_.reset();
     box_view_.reset();
     glutPostRedisplay();
   }
-  if (!box_spec_) open_next_box();
+  if (!box_content_) open_next_box();
 
   const int index = frames_.show_newest();
   if (index >= 0) {
@@ -267,8 +267,8 @@ void Window::tick() {
                     frame.pixels.data());
     if (frame.height != shown_height_) {
       shown_height_ = frame.height;
-      if (box_spec_) {
-        box_view_.emplace(*box_spec_, shown_height_);
+      if (box_content_) {
+        box_view_.emplace(*box_content_, shown_height_);
         box_uploaded_ = false;
       }
     }

@@ -25,7 +25,7 @@ class Window {
   // Loads the OpenGL entry points; on failure says why in a box titled "Alert".
   void load_entry_points();
   // A box of the main thread's own: shown and answered without waiting.
-  void show_box(BoxSpec spec);
+  void show_box(BoxContent content);
   // Runs the event loop; the process ends from the housekeeping thread.
   [[noreturn]] void run();
 
@@ -56,9 +56,9 @@ class Window {
   int requested_height_ = 400;
   int shown_height_ = 0;  // height of the frame in the texture, 0 before the first
   unsigned frame_texture_ = 0, box_texture_ = 0;
-  std::deque<BoxSpec> own_boxes_;
-  std::optional<BoxSpec> box_spec_;  // the box on show
-  bool box_handed_over_ = false;     // it came from the program thread
+  std::deque<BoxContent> own_boxes_;
+  std::optional<BoxContent> box_content_;  // the box on show
+  bool box_handed_over_ = false;           // it came from the program thread
   std::optional<BoxView> box_view_;
   bool box_uploaded_ = false;
   void* raw_display_ = nullptr;  // Display* of the second connection

@@ -33,8 +33,8 @@ std::vector<std::string> read_back(const BoxView& box) {
   return rows;
 }
 
-const BoxSpec kError{"Unhandled Error #5", "Line: 42 (in main module)\nIllegal function call\nContinue?",
-                     true};
+const BoxContent kError{"Unhandled Error #5", "Line: 42 (in main module)\nIllegal function call\nContinue?",
+                        true};
 
 TEST(BoxView, ShowsTitleTextAndButtonsCentredOnTheGrid) {
   for (const int screen_height : {400, 480}) {
@@ -106,7 +106,7 @@ class HandOver : public ::testing::Test {
           [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
       returned = true;
     });
-    std::optional<BoxSpec> taken;
+    std::optional<BoxContent> taken;
     while (!(taken = boxes.take())) std::this_thread::yield();
     EXPECT_EQ(taken->title, kError.title);
     EXPECT_EQ(taken->text, kError.text);
