@@ -60,12 +60,6 @@ void show_title_page(Runtime& rt) {
   rt.print({Tab{18}, "versione 1.0 - schermi di Couder"}, kLineEnd);
 }
 
-// Polls until a key comes and discards it, whatever it is.
-void wait_for_key(Runtime& rt) {
-  while (rt.poll_key().empty()) {
-  }
-}
-
 Step after_menu(float choice) {
   switch (platform::round_to_int32(choice)) {
     case 1:
@@ -142,6 +136,11 @@ void run(Runtime& rt, ProgramState& s) {
 }
 
 }  // namespace
+
+void wait_for_key(Runtime& rt, platform::Where w) {
+  while (rt.poll_key(w).empty()) {
+  }
+}
 
 void main_flow(Runtime& rt) {
   platform::request_extended_precision();

@@ -59,8 +59,7 @@ void results_table(Runtime& rt, ProgramState& s) {
     s.table_half = 6;
   }
 
-  while (rt.poll_key().empty()) {
-  }
+  wait_for_key(rt);
 }
 
 }  // namespace app

@@ -126,33 +126,39 @@ bool decimal_passes(std::string_view t) {
   return true;
 }
 
+// The base of a whole number after "&" and the most digits it takes; nullopt
+// for another letter.
+struct Radix {
+  int base;
+  std::size_t most_digits;
+};
+std::optional<Radix> radix_of(char letter) {
+  switch (letter) {
+    case 'H':
+    case 'h':
+      return Radix{16, 16};
+    case 'O':
+    case 'o':
+      return Radix{8, 22};
+    case 'B':
+    case 'b':
+      return Radix{2, 64};
+    default:
+      return std::nullopt;
+  }
+}
+
 // "&" alone, or &H, &O or &B with the digits the base allows.
 bool prefixed_passes(std::string_view t) {
   if (t.size() == 1) return true;
-  int base = 0;
-  std::size_t most = 0;
-  switch (t[1]) {
-    case 'H':
-    case 'h':
-      base = 16, most = 16;
-      break;
-    case 'O':
-    case 'o':
-      base = 8, most = 22;
-      break;
-    case 'B':
-    case 'b':
-      base = 2, most = 64;
-      break;
-    default:
-      return false;
-  }
+  const auto radix = radix_of(t[1]);
+  if (!radix) return false;
   const std::string_view digits = t.substr(2);
   for (const char c : digits)
-    if (digit_value(c, base) < 0) return false;
-  if (digits.size() > most) return false;
+    if (digit_value(c, radix->base) < 0) return false;
+  if (digits.size() > radix->most_digits) return false;
   // 22 octal digits hold 66 bits: only a first digit of 0 or 1 fits 64.
-  if (base == 8 && digits.size() == most && digits[0] > '1') return false;
+  if (radix->base == 8 && digits.size() == radix->most_digits && digits[0] > '1') return false;
   return true;
 }
 
@@ -180,11 +186,11 @@ bool entry_text_passes(std::string_view text) {
 float entry_text_value(std::string_view text) {
   const std::string_view t = number_part(text).value_or(std::string_view{});
   if (!t.empty() && t[0] == '&') {
-    if (t.size() < 2) return 0;
-    const int base = (t[1] == 'H' || t[1] == 'h') ? 16 : (t[1] == 'O' || t[1] == 'o') ? 8 : 2;
+    const auto radix = t.size() < 2 ? std::nullopt : radix_of(t[1]);
+    if (!radix) return 0;
     std::uint64_t value = 0;
     for (const char c : t.substr(2))
-      value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit_value(c, base));
+      value = value * static_cast<unsigned>(radix->base) + static_cast<unsigned>(digit_value(c, radix->base));
     return static_cast<float>(value);
   }
   Decimal d;

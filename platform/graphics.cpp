@@ -48,28 +48,6 @@ std::optional<std::int32_t> round_even_32(double v) {
   return static_cast<std::int32_t>(r);
 }
 
-// The pixel position of a user coordinate before rounding, and back.
-float map_x(const GraphicsState& g, float x) {
-  if (!g.window) return x;
-  const float scaled = g.window->scale_x * x;
-  return scaled + g.window->offset_x;
-}
-float map_y(const GraphicsState& g, float y) {
-  if (!g.window) return y;
-  const float scaled = g.window->scale_y * y;
-  return scaled + g.window->offset_y;
-}
-float unmap_x(const GraphicsState& g, float px) {
-  if (!g.window) return px;
-  const float shifted = px - g.window->offset_x;
-  return shifted / g.window->scale_x;
-}
-float unmap_y(const GraphicsState& g, float py) {
-  if (!g.window) return py;
-  const float shifted = py - g.window->offset_y;
-  return shifted / g.window->scale_y;
-}
-
 // Sets pixels of the graphics screen and tells the frame builder once, at
 // the end of the operation, when any was set.
 class Changes {
@@ -317,8 +295,8 @@ void fill_region(Changes& out, Pixel start, int border, bool tiled, Paint paint)
 // ---------------------------------------------------------------- mapping, points, lines
 
 std::optional<Pixel> to_pixel(const GraphicsState& state, Point p) {
-  const auto x = round_even_32(map_x(state, p.x));
-  const auto y = round_even_32(map_y(state, p.y));
+  const auto x = round_even_32(state.pixel_x(p.x));
+  const auto y = round_even_32(state.pixel_y(p.y));
   if (!x || !y) return std::nullopt;
   return Pixel{*x, *y};
 }
@@ -333,8 +311,8 @@ void set_world_window(Screen& screen, Point a, Point b, bool y_down) {
     return;
   }
   GraphicsState& g = screen.graphics_state();
-  const float cursor_px = map_x(g, g.cursor_x);
-  const float cursor_py = map_y(g, g.cursor_y);
+  const float cursor_px = g.pixel_x(g.cursor_x);
+  const float cursor_py = g.pixel_y(g.cursor_y);
 
   const float xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x);
   const float ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
@@ -350,8 +328,8 @@ void set_world_window(Screen& screen, Point a, Point b, bool y_down) {
     w.offset_y = 479.0f - scaled;
   }
   g.window = w;
-  g.cursor_x = unmap_x(g, cursor_px);
-  g.cursor_y = unmap_y(g, cursor_py);
+  g.cursor_x = g.user_x(cursor_px);
+  g.cursor_y = g.user_y(cursor_py);
 }
 
 void plot_point(Screen& screen, Point p, std::optional<std::int64_t> colour) {
@@ -407,8 +385,8 @@ void draw_commands(Screen& screen, std::string_view commands) {
   GraphicsState& g = screen.graphics_state();
   Changes out(screen.picture());
   CommandReader in(commands);
-  double pen_x = map_x(g, g.cursor_x);
-  double pen_y = map_y(g, g.cursor_y);
+  double pen_x = g.pixel_x(g.cursor_x);
+  double pen_y = g.pixel_y(g.cursor_y);
   int colour = low_bits(g.drawing_colour);
   bool no_draw = false, come_back = false;
 
@@ -502,8 +480,8 @@ void draw_commands(Screen& screen, std::string_view commands) {
     const double units = n.present ? n.value : 1.0;
     move_to(pen_x + step_x * units, pen_y + step_y * units);
   }
-  g.cursor_x = unmap_x(g, static_cast<float>(pen_x));
-  g.cursor_y = unmap_y(g, static_cast<float>(pen_y));
+  g.cursor_x = g.user_x(static_cast<float>(pen_x));
+  g.cursor_y = g.user_y(static_cast<float>(pen_y));
 }
 
 // ---------------------------------------------------------------- ellipse arcs

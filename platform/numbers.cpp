@@ -58,7 +58,7 @@ void increment_digits(std::string& digits) {
 void request_extended_precision() {
   fpu_control_t cw;
   _FPU_GETCW(cw);
-  cw = static_cast<fpu_control_t>((cw & ~_FPU_EXTENDED) | _FPU_EXTENDED);
+  cw |= _FPU_EXTENDED;  // both bits of the precision-control field: 64-bit significand
   cw |= _FPU_MASK_IM | _FPU_MASK_DM | _FPU_MASK_ZM | _FPU_MASK_OM | _FPU_MASK_UM | _FPU_MASK_PM;
   _FPU_SETCW(cw);
 }

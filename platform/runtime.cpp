@@ -81,7 +81,7 @@ void Runtime::end_statement(Where w) { check(w); }
 // ---------------------------------------------------------------- screens and text
 
 void Runtime::set_screen_mode(int mode, Where w) {
-  if (!pending()) {
+  statement(w, [&] {
     if (mode == 0) {
       screen_.select(ScreenMode::text);
     } else if (mode == 12) {
@@ -89,23 +89,23 @@ void Runtime::set_screen_mode(int mode, Where w) {
     } else {
       raise(kIllegalFunctionCall);
     }
-  }
-  check(w);
+  });
 }
 
 void Runtime::clear_screen(Where w) {
-  if (!pending()) screen_.clear();
-  check(w);
+  statement(w, [&] { screen_.clear(); });
 }
 
 void Runtime::set_text_cursor(std::optional<std::int64_t> row, std::optional<std::int64_t> column, Where w) {
-  if (!pending() && !screen_.set_cursor(row, column)) raise(kIllegalFunctionCall);
-  check(w);
+  statement(w, [&] {
+    if (!screen_.set_cursor(row, column)) raise(kIllegalFunctionCall);
+  });
 }
 
 void Runtime::set_text_colors(std::int64_t foreground, Where w) {
-  if (!pending() && !screen_.set_foreground(foreground)) raise(kIllegalFunctionCall);
-  check(w);
+  statement(w, [&] {
+    if (!screen_.set_foreground(foreground)) raise(kIllegalFunctionCall);
+  });
 }
 
 void Runtime::print(std::initializer_list<PrintItem> items, bool line_end, Where w) {
@@ -130,8 +130,7 @@ void Runtime::print(std::initializer_list<PrintItem> items, bool line_end, Where
 }
 
 void Runtime::print_unchecked(std::string_view text, bool line_end, Where w) {
-  if (!pending()) screen_.print_text(text, line_end);
-  check(w);
+  statement(w, [&] { screen_.print_text(text, line_end); });
 }
 
 // Both spacing operations take a 16-bit argument; outside that range they
@@ -171,14 +170,13 @@ void Runtime::idle_wait(int ms) {
 }
 
 void Runtime::play_tone(double frequency, double ticks, Where w) {
-  if (!pending()) {
+  statement(w, [&] {
     if ((frequency < 37 && frequency != 0) || frequency > 32767 || ticks < 0 || ticks > 65535) {
       raise(kIllegalFunctionCall);
     } else if (ticks > 0) {
       tones_.append(synthesise_tone(frequency, ticks));
     }
-  }
-  check(w);
+  });
 }
 
 void Runtime::end_program() {

@@ -158,6 +158,12 @@ class Runtime final : public ErrorSink {
 
  private:
   Text spacing(std::int64_t n, Text (Screen::*layout)(std::int64_t) const);
+  // One statement: its work, skipped while an error is pending, then the check.
+  template <typename Work>
+  void statement(const Where& w, Work work) {
+    if (!pending()) work();
+    check(w);
+  }
   void check(const Where& w) {
     if (attention_.load(std::memory_order_acquire)) statement_checkpoint(w.line());
   }

@@ -69,14 +69,8 @@ void Screen::clear() {
   row_ = column_ = 1;
   line_end_pending_ = false;
   // The graphics cursor returns to the centre pixel, kept in user coordinates.
-  if (graphics_.window) {
-    const WorldWindow& w = *graphics_.window;
-    graphics_.cursor_x = (320.0f - w.offset_x) / w.scale_x;
-    graphics_.cursor_y = (240.0f - w.offset_y) / w.scale_y;
-  } else {
-    graphics_.cursor_x = 320;
-    graphics_.cursor_y = 240;
-  }
+  graphics_.cursor_x = graphics_.user_x(320);
+  graphics_.cursor_y = graphics_.user_y(240);
   picture_.changed();
 }
 

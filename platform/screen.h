@@ -80,6 +80,13 @@ struct GraphicsState {
   int drawing_colour = 15;
   float cursor_x = 320, cursor_y = 240;  // the graphics cursor, in user coordinates
   std::optional<WorldWindow> window;
+
+  // A user coordinate as a pixel position before rounding (single
+  // precision, the product rounded before the offset is added), and back.
+  float pixel_x(float x) const { return window ? window->scale_x * x + window->offset_x : x; }
+  float pixel_y(float y) const { return window ? window->scale_y * y + window->offset_y : y; }
+  float user_x(float px) const { return window ? (px - window->offset_x) / window->scale_x : px; }
+  float user_y(float py) const { return window ? (py - window->offset_y) / window->scale_y : py; }
 };
 
 // One screen as the program thread sees it: the picture plus the cursor,
