@@ -3,10 +3,12 @@
 // entries, and capturing a rectangle and putting it back.
 //
 // These are the pure operations on a Screen; the runtime's statements wrap
-// them (runtime_drawing.cpp). Each one called while the text screen is active
-// raises error 5 and does nothing. An operation that fails raises error 5 and
-// changes nothing at all: no pixel, no palette entry, no cursor or colour
-// (a command text stops at its failing command, after those before it).
+// them (runtime_drawing.cpp). They live by family in graphics_segments.cpp
+// (mapping, points, lines, boxes), graphics_commands.cpp, graphics_arcs.cpp,
+// graphics_fills.cpp and graphics_pictures.cpp (palette, capture and put). Each one called while the text
+// screen is active raises error 5 and does nothing. An operation that fails raises error 5 and changes
+// nothing at all: no pixel, no palette entry, no cursor or colour (a command text stops at its failing
+// command, after those before it).
 //
 // Points are user coordinates, mapped to pixels through the coordinate window
 // when one is set. A point that is not finite, or whose pixel does not fit a
@@ -16,12 +18,39 @@
 // draw_captured count such a point as off the screen, which is their error 5.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "platform/runtime.h"
 #include "platform/screen.h"
+
+namespace platform {
+
+// A user point of the coordinate window.
+struct Point {
+  float x = 0, y = 0;
+};
+enum class LineShape { segment, box, filled_box };
+struct LineStyle {
+  std::optional<std::int64_t> colour = {};  // the foreground colour when absent
+  std::uint16_t pattern = 0xFFFF;           // read from bit 15; segments only
+  LineShape shape = LineShape::segment;
+};
+struct ArcOptions {
+  std::optional<std::int64_t> colour = {};
+  std::optional<float> start = {}, end = {};  // radians; the whole ellipse when absent
+  std::optional<float> aspect = {};
+};
+// A stretch of memory that a captured picture is written to or read from.
+struct BufferSpan {
+  std::uint8_t* data = nullptr;
+  std::size_t bytes = 0;
+};
+// The span of `bytes` bytes at `address`; none when bytes is not positive.
+BufferSpan buffer_span(void* address, std::int64_t bytes);
+
+}  // namespace platform
 
 namespace platform::graphics {
 

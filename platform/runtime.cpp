@@ -12,10 +12,6 @@ constexpr int kIdlePollMs = 5;
 
 }  // namespace
 
-BufferSpan buffer_span(void* address, std::int64_t bytes) {
-  return {static_cast<std::uint8_t*>(address), bytes > 0 ? static_cast<std::size_t>(bytes) : 0};
-}
-
 Runtime::Runtime(Backend& backend) : backend_(backend) {
   screen_.set_bell([this] { backend_.sleep_ms(250); });
 }

@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "platform/errors.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/texts.h"
@@ -56,28 +57,6 @@ using PrintItem = std::variant<std::string_view, float, Tab, Blanks>;
 
 inline constexpr bool kLineEnd = true;
 inline constexpr bool kOpen = false;
-
-// A user point of the coordinate window.
-struct Point {
-  float x = 0, y = 0;
-};
-enum class LineShape { segment, box, filled_box };
-struct LineStyle {
-  std::optional<std::int64_t> colour = {};  // the foreground colour when absent
-  std::uint16_t pattern = 0xFFFF;           // read from bit 15; segments only
-  LineShape shape = LineShape::segment;
-};
-struct ArcOptions {
-  std::optional<std::int64_t> colour = {};
-  std::optional<float> start = {}, end = {};  // radians; the whole ellipse when absent
-  std::optional<float> aspect = {};
-};
-// A stretch of memory that a captured picture is written to or read from.
-struct BufferSpan {
-  std::uint8_t* data = nullptr;
-  std::size_t bytes = 0;
-};
-BufferSpan buffer_span(void* address, std::int64_t bytes);
 
 class Runtime final : public ErrorSink {
  public:
