@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 
 namespace platform {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 
 namespace platform::graphics {
 

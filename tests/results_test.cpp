@@ -13,7 +13,7 @@
 
 #include "app/reduction.h"
 #include "app/steps.h"
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 #include "platform/numbers.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 // program, data items and the texts.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 #include "platform/texts.h"
 
 namespace platform {

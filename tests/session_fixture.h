@@ -11,7 +11,7 @@
 #include "app/main_flow.h"
 #include "app/state.h"
 #include "app/steps.h"
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 #include "platform/numbers.h"
 
 namespace testing_support {

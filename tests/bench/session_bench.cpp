@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 
 namespace {
 

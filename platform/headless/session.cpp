@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "platform/headless/session.h"
 
 #include "platform/glyphs.h"
 
