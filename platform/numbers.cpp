@@ -108,6 +108,27 @@ Text number_to_text(float x) {
   return out;
 }
 
+// 1. A pending error gives the empty text; an x that is not finite raises
+//    error 5 and gives the empty text.
+// 2. Find the field: the first "#" and the run of p "#" it starts, then, when
+//    ".#" follows, the point and the run of q "#" after it. Before the field
+//    and after it the mask is literal text; without a "#" the mask is all
+//    literal text and is the result.
+// 3. Write the magnitude of x exactly in decimal (a float has at most 149
+//    fraction digits), with zeros after it up to q + 1 fraction digits.
+// 4. Keep the integer digits and q decimals; when the next digit is 5 or
+//    more add one to the last digit kept. The expansion is exact, so this is
+//    rounding half away from zero with no double rounding.
+// 5. Drop the leading zeros of the integer digits: a magnitude below 1 has
+//    none left.
+// 6. The field holds p positions before the point; a negative x (its sign
+//    bit, so -0 too) takes one of them for its "-".
+// 7. Integer digits that do not fit the positions come out whole after a
+//    "%" (and the "-"). Digits that fit are right-aligned after blanks, the
+//    "-" against them, and a lone "0" stands for no digits where there is
+//    room for it.
+// 8. Then the point and the q decimals when the field has a point, and the
+//    literal text after the field.
 Text format_with_mask(std::string_view mask, float x) {
   if (runtime_error_pending()) return {};
   if (!std::isfinite(x)) {
@@ -115,9 +136,6 @@ Text format_with_mask(std::string_view mask, float x) {
     return {};
   }
 
-  // The mask: literal text, then p "#", then optionally "." and q "#".
-  // Whatever follows the field is literal text again; a mask without a
-  // field gives its literal text alone.
   const std::size_t start = mask.find('#');
   if (start == std::string_view::npos) return Text(mask);
   std::size_t end = start;
@@ -134,7 +152,6 @@ Text format_with_mask(std::string_view mask, float x) {
     }
   }
 
-  // Round the exact magnitude to q decimals, halves away from zero.
   DecimalExpansion exact = exact_decimal(x);
   if (exact.fraction.size() < q + 1) exact.fraction.append(q + 1 - exact.fraction.size(), '0');
   std::string kept = exact.integer + exact.fraction.substr(0, q);
