@@ -34,8 +34,7 @@ void print_header(Runtime& rt, ProgramState& s) {
   rt.print({"D = mm.", s.mirror_diameter}, kLineEnd);
   rt.set_text_cursor(4, 5);
   rt.print({"F = mm.", s.focal_length}, kLineEnd);
-  // F/D cut (not rounded) to two decimals.
-  s.graph_focal_ratio = platform::floor_single(s.focal_length / s.mirror_diameter * 100) / 100;
+  s.graph_focal_ratio = cut_focal_ratio(s);
   s.graph_focal_ratio_text = platform::number_to_text(s.graph_focal_ratio);
   rt.set_text_cursor(5, 5);
   const Text ratio = trim_blanks(s.graph_focal_ratio_text);
@@ -127,7 +126,7 @@ void draw_hatching(Runtime& rt, ProgramState& s) {
 
 void print_summary(Runtime& rt, ProgramState& s) {
   const float surface = platform::absolute_value(s.error_fraction);
-  const float wavefront = platform::absolute_value(platform::floor_single(s.error_fraction / 2 * 100) / 100);
+  const float wavefront = platform::absolute_value(cut_to_hundredths(s.error_fraction / 2));
   rt.print({"Max."}, kOpen);
   rt.set_text_colors(15);
   rt.print({" surface"}, kOpen);

@@ -14,8 +14,6 @@ using platform::kOpen;
 using platform::LineStyle;
 using platform::Tab;
 
-constexpr std::string_view kFrame = "B m16,16 c10 Nr475 d320 r475 u320";
-
 // One question: the prompt and "? " on the freshly blanked prompt row, then
 // one number read into the target.
 void ask(Runtime& rt, const ProgramState& s, std::string_view prompt, float& target) {
@@ -69,15 +67,14 @@ void enter_zone_count(Runtime& rt, ProgramState& s) {
   rt.print({}, kLineEnd);
   rt.print({Tab{7}, "per specchio di", s.mirror_diameter, "mm."}, kLineEnd);
   rt.print({}, kLineEnd);
-  const float focal_ratio = platform::floor_single(s.focal_length / s.mirror_diameter * 100) / 100;
-  rt.print({Tab{7}, "aperto a f/", focal_ratio, " = "}, kOpen);
+  rt.print({Tab{7}, "aperto a f/", cut_focal_ratio(s), " = "}, kOpen);
   rt.print({shown_zone_count(s)}, kLineEnd);
   rt.print({}, kLineEnd);
   rt.print({}, kLineEnd);
   rt.print({Tab{10}, "               (Max. 10 zone)"}, kLineEnd);
   rt.set_text_cursor(20, 8);
   rt.print({" (per accettare questo valore premere ENTER )"}, kLineEnd);
-  rt.draw_commands(kFrame);
+  rt.draw_commands(kEntryFrame);
 
   for (;;) {
     ask(rt, s, "      Quante zone desidera ", s.zone_count);
@@ -104,7 +101,7 @@ void enter_coefficient(Runtime& rt, ProgramState& s) {
   rt.print({"CIRCONFER.        b  =  0"}, kLineEnd);
   rt.set_text_cursor(16, 10);
   rt.print({"ELLISSE           b  >  0"}, kLineEnd);
-  rt.draw_commands(kFrame);
+  rt.draw_commands(kEntryFrame);
   ask(rt, s, "      Coeff. di deformazione (b) ", s.deformation_coefficient);
 }
 

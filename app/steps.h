@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/state.h"
+#include "platform/numbers.h"
 #include "platform/runtime.h"
 
 namespace app {
@@ -35,6 +36,17 @@ void print_centered(Runtime& rt, float row, std::string_view text);
 void results_table(Runtime& rt, ProgramState& s);
 void error_graph(Runtime& rt, ProgramState& s);
 platform::Text trim_blanks(std::string_view text);
+
+// The light-green frame of the zone-count, coefficient and radii screens, in
+// pixels whatever coordinate window is set.
+inline constexpr std::string_view kEntryFrame = "B m16,16 c10 Nr475 d320 r475 u320";
+
+// x cut (not rounded) to two decimals, every step in single precision.
+inline float cut_to_hundredths(float x) { return platform::floor_single(x * 100) / 100; }
+// F/D as the zone-count screen and the graph's header show it.
+inline float cut_focal_ratio(const ProgramState& s) {
+  return cut_to_hundredths(s.focal_length / s.mirror_diameter);
+}
 
 // The twelve column headings of the results table: the program's data items.
 inline constexpr std::string_view kColumnHeadings =

@@ -50,7 +50,7 @@ void radii_screen(Runtime& rt, ProgramState& s) {
   }
   rt.set_text_cursor(20, 4);
   rt.print({" ( Per introdurre questi valori digitare", s.zone_count, "volte ENTER )"}, kLineEnd);
-  rt.draw_commands("B m16,16 c10 Nr475 d320 r475 u320");
+  rt.draw_commands(kEntryFrame);
   for (s.zone_index = 1; s.zone_index <= s.zone_count; ++s.zone_index) {
     float& radius = zone_table(s, s.zone_index, outer_radius);
     ask_for_zone(rt, s, "      Raggio ext. zona ", radius);

@@ -54,8 +54,9 @@ BufferSpan buffer_span(void* address, std::int64_t bytes);
 
 namespace platform::graphics {
 
-inline constexpr int kWidth = 640;
-inline constexpr int kHeight = 480;
+// The graphics screen's pixels.
+inline constexpr int kWidth = kPictureWidth;
+inline constexpr int kHeight = kGraphicsPictureHeight;
 
 struct Pixel {
   std::int32_t x = 0, y = 0;

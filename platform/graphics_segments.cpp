@@ -20,6 +20,10 @@ namespace {
 
 using i128 = __int128;
 
+// The window's corners map to the screen's outermost pixels.
+constexpr float kLastX = kWidth - 1;
+constexpr float kLastY = kHeight - 1;
+
 // A fraction num / den with den > 0.
 struct Fraction {
   i128 num, den;
@@ -148,15 +152,15 @@ void set_world_window(Screen& screen, Point a, Point b, bool y_down) {
   const float xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x);
   const float ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
   WorldWindow w;
-  w.scale_x = 639.0f / (xmax - xmin);
+  w.scale_x = kLastX / (xmax - xmin);
   w.offset_x = -(w.scale_x * xmin);
   if (y_down) {
-    w.scale_y = 479.0f / (ymax - ymin);
+    w.scale_y = kLastY / (ymax - ymin);
     w.offset_y = -(w.scale_y * ymin);
   } else {
-    w.scale_y = 479.0f / (ymin - ymax);
+    w.scale_y = kLastY / (ymin - ymax);
     const float scaled = w.scale_y * ymin;
-    w.offset_y = 479.0f - scaled;
+    w.offset_y = kLastY - scaled;
   }
   g.window = w;
   g.cursor_x = g.user_x(cursor_px);

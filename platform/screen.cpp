@@ -6,8 +6,8 @@
 
 namespace platform {
 
-const std::array<Rgb, 16>& default_palette() {
-  static constexpr std::array<Rgb, 16> colours = {
+const std::array<Rgb, kPaletteEntries>& default_palette() {
+  static constexpr std::array<Rgb, kPaletteEntries> colours = {
       0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
   };
@@ -18,15 +18,18 @@ const std::array<Rgb, 16>& default_palette() {
 
 Picture::Picture() {
   for (auto& p : pixels_) p.store(0, std::memory_order_relaxed);
-  for (int i = 0; i < 16; ++i) palette_[i].store(default_palette()[i], std::memory_order_relaxed);
+  for (int i = 0; i < kPaletteEntries; ++i)
+    palette_[i].store(default_palette()[i], std::memory_order_relaxed);
 }
 
 void Picture::switch_to(ScreenMode mode) {
   switching_.store(true);
   while (reading_.load()) std::this_thread::yield();
   for (auto& p : pixels_) p.store(0, std::memory_order_relaxed);
-  for (int i = 0; i < 16; ++i) palette_[i].store(default_palette()[i], std::memory_order_relaxed);
-  height_.store(mode == ScreenMode::graphics ? 480 : 400, std::memory_order_release);
+  for (int i = 0; i < kPaletteEntries; ++i)
+    palette_[i].store(default_palette()[i], std::memory_order_relaxed);
+  height_.store(mode == ScreenMode::graphics ? kGraphicsPictureHeight : kTextPictureHeight,
+                std::memory_order_release);
   mode_.store(mode, std::memory_order_release);
   changed();
   switching_.store(false);
@@ -69,8 +72,8 @@ void Screen::clear() {
   row_ = column_ = 1;
   line_end_pending_ = false;
   // The graphics cursor returns to the centre pixel, kept in user coordinates.
-  graphics_.cursor_x = graphics_.user_x(320);
-  graphics_.cursor_y = graphics_.user_y(240);
+  graphics_.cursor_x = graphics_.user_x(kPictureWidth / 2);
+  graphics_.cursor_y = graphics_.user_y(kGraphicsPictureHeight / 2);
   picture_.changed();
 }
 

@@ -16,16 +16,23 @@
 
 namespace platform {
 
-inline constexpr int kPictureWidth = 640;
-inline constexpr int kMaxPictureHeight = 480;
-inline constexpr int kColumns = 80;
+// The screens' geometry: character cells of 8 x 16 pixels, 80 to a row,
+// 25 rows on the text screen and 30 on the graphics screen.
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 16;
+inline constexpr int kColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kGraphicsRows = 30;
+inline constexpr int kPictureWidth = kColumns * kCellWidth;                 // 640
+inline constexpr int kTextPictureHeight = kTextRows * kCellHeight;          // 400
+inline constexpr int kGraphicsPictureHeight = kGraphicsRows * kCellHeight;  // 480
+inline constexpr int kMaxPictureHeight = kGraphicsPictureHeight;
+inline constexpr int kPaletteEntries = 16;
 
 enum class ScreenMode : int { text = 0, graphics = 12 };
 
 using Rgb = std::uint32_t;  // 0xRRGGBB
-const std::array<Rgb, 16>& default_palette();
+const std::array<Rgb, kPaletteEntries>& default_palette();
 
 // The picture that the program thread draws into and the housekeeping thread
 // turns into frames. Every pixel and palette entry is an atomic, read and
@@ -62,8 +69,8 @@ class Picture {
   static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kPictureWidth + x; }
 
   std::array<std::atomic<std::uint8_t>, kPictureWidth * kMaxPictureHeight> pixels_;
-  std::array<std::atomic<Rgb>, 16> palette_;
-  std::atomic<int> height_{400};
+  std::array<std::atomic<Rgb>, kPaletteEntries> palette_;
+  std::atomic<int> height_{kTextPictureHeight};
   std::atomic<ScreenMode> mode_{ScreenMode::text};
   std::atomic<std::uint64_t> version_{1};
   std::atomic<bool> switching_{false};
@@ -78,7 +85,8 @@ struct WorldWindow {
 // The drawing state of the graphics screen.
 struct GraphicsState {
   int drawing_colour = 15;
-  float cursor_x = 320, cursor_y = 240;  // the graphics cursor, in user coordinates
+  // The graphics cursor, in user coordinates; it starts at the centre pixel.
+  float cursor_x = kPictureWidth / 2, cursor_y = kGraphicsPictureHeight / 2;
   std::optional<WorldWindow> window;
 
   // A user coordinate as a pixel position before rounding (single
@@ -99,7 +107,7 @@ class Screen {
   const Picture& picture() const { return picture_; }
   ScreenMode mode() const { return mode_; }
   bool graphics() const { return mode_ == ScreenMode::graphics; }
-  int rows() const { return graphics() ? 30 : 25; }
+  int rows() const { return graphics() ? kGraphicsRows : kTextRows; }
   int pixel_height() const { return rows() * kCellHeight; }
 
   // Selecting the other screen gives it in its start state; the active one, nothing.
@@ -166,7 +174,7 @@ class Screen {
   int row_ = 1, column_ = 1;
   bool line_end_pending_ = false;
   int foreground_ = 7, background_ = 0;
-  int view_top_ = 1, view_bottom_ = 24;
+  int view_top_ = 1, view_bottom_ = kTextRows - 1;
   GraphicsState graphics_;
   std::function<void()> bell_;
 };
