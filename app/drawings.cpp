@@ -16,7 +16,8 @@ using platform::Point;
 
 constexpr std::int64_t kCouderBytes = std::int64_t{kCouderWords} * 4;
 
-// Attribute 7 on every second pixel, and attribute 8 on the others.
+// Checkerboards of one attribute and 0: 7 (light grey) for the blank's side,
+// 8 (dark grey) for its face.
 constexpr std::string_view kSideTile{"\x55\x55\x55\x00\xAA\xAA\xAA\x00", 8};
 constexpr std::string_view kFaceTile{"\x00\x00\x00\xAA\x00\x00\x00\x55", 8};
 

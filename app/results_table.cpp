@@ -17,6 +17,11 @@ std::int64_t to_whole(float x) { return platform::round_to_integer(x); }
 
 }  // namespace
 
+// Restoring the data, reading a heading and storing a cell are statements of
+// the table's own that no statement operation of the runtime ends, so they end
+// by hand: a heading read past the data or a cell's subscript check raises its
+// error there, and the box comes up before the next thing is printed. The
+// rounding that follows a cell raises nothing and needs no check.
 void results_table(Runtime& rt, ProgramState& s) {
   rt.restore_data();
   rt.end_statement();

@@ -131,7 +131,7 @@ class Runtime final : public ErrorSink {
   void statement_checkpoint(std::uint32_t statement);
   [[noreturn]] void park_program_thread();
 
-  // The layer's own pieces, for the entry editor, drawing and tests.
+  // The layer's own pieces, for the entry editor and tests.
   Screen& screen() { return screen_; }
   Backend& backend() { return backend_; }
 
