@@ -14,7 +14,7 @@ using platform::Text;
 // The text that follows "Relazione focale": F/D rounded to one decimal,
 // halves upward, as "f/" and the number, at least five characters wide.
 Text focal_ratio_text(const ProgramState& s) {
-  const float tenfold = s.focal_length / s.mirror_diameter * 10.0f;
+  const float tenfold = focal_ratio(s) * 10.0f;
   const float ratio = static_cast<float>(platform::floor_double(0.5 + static_cast<double>(tenfold)) / 10.0);
   Text text = platform::text_concat("f/", platform::text_trim_leading(platform::number_to_text(ratio)));
   if (text.size() < 5) text = platform::text_concat(platform::text_of_blanks(5 - text.size()), text);

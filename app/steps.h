@@ -43,10 +43,10 @@ inline constexpr std::string_view kEntryFrame = "B m16,16 c10 Nr475 d320 r475 u3
 
 // x cut (not rounded) to two decimals, every step in single precision.
 inline float cut_to_hundredths(float x) { return platform::floor_single(x * 100) / 100; }
+// F/D in single precision.
+inline float focal_ratio(const ProgramState& s) { return s.focal_length / s.mirror_diameter; }
 // F/D as the zone-count screen and the graph's header show it.
-inline float cut_focal_ratio(const ProgramState& s) {
-  return cut_to_hundredths(s.focal_length / s.mirror_diameter);
-}
+inline float cut_focal_ratio(const ProgramState& s) { return cut_to_hundredths(focal_ratio(s)); }
 
 // The twelve column headings of the results table: the program's data items.
 inline constexpr std::string_view kColumnHeadings =
