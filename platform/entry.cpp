@@ -205,9 +205,11 @@ float entry_text_value(std::string_view text) {
     if (d.exponent_sign) clean += d.exponent_sign;
     clean += d.exponent;
   }
-  // Correctly rounded, and infinite beyond the largest single.
-  const float value = std::strtof(clean.c_str(), nullptr);
-  return value == 0 ? 0.0f : value;
+  // A whole zero, "0" or "-0", is plain 0; every other text keeps the sign
+  // the conversion gives it, so "-0.0" is -0. Correctly rounded, and
+  // infinite beyond the largest single.
+  if (!d.point && d.exponent.empty() && d.integer == "0") return 0.0f;
+  return std::strtof(clean.c_str(), nullptr);
 }
 
 namespace {

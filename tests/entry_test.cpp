@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "platform/headless/session.h"
+#include "tests/fixture.h"
 
 namespace platform {
 namespace {
 
 using namespace std::string_literals;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using testing_support::kInf;
 
 // A key sequence as typed: byte 0 stands for a key of two bytes (Left).
 void type_keys(HeadlessSession& s, std::string_view keys) {
@@ -71,6 +72,12 @@ std::vector<EntryCase> entry_cases() {
       {"NoPlusSign", "+5", "5", 5},
       {"Negative", "-2.5", "-2.5", -2.5f},
       {"MinusZero", "-0", "-0", 0},
+      {"ZeroPointZero", "0.0", "0.0", 0},
+      // Any other zero keeps the sign the decimal conversion gives it.
+      {"MinusZeroPointZero", "-0.0", "-0.0", -0.0f},
+      {"MinusZeroPoint", "-0.", "-0.", -0.0f},
+      {"MinusPointZero", "-.0", "-.0", -0.0f},
+      {"MinusZeroPointTwoZeros", "-0.00", "-0.00", -0.0f},
       {"PointAfterDigits", "12.", "12.", 12},
       {"PointAlone", ".", ".", 0},
       {"MinusPoint", "-.", "-.", 0},
@@ -388,6 +395,8 @@ float nearest_single(std::string_view t) {
       v = v * base + static_cast<std::uint64_t>(std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10);
     return static_cast<float>(static_cast<long double>(v));  // exact, then rounded once
   }
+  // Only these give plain 0; every other zero keeps its sign.
+  if (t.empty() || t == "-" || t == "0" || t == "-0") return 0;
   float f = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), f);
   if (ec == std::errc::invalid_argument) return 0;
@@ -395,7 +404,75 @@ float nearest_single(std::string_view t) {
     const long double x = std::strtold(std::string(t.substr(0, end - t.data())).c_str(), nullptr);
     f = std::fabs(x) > 1 ? std::copysign(kInf, static_cast<float>(x)) : 0;
   }
-  return f == 0 ? 0 : f;
+  return f;
+}
+
+// The editor's acceptance rules, written out on their own: the shape of a
+// number or of its beginning, then the limits on its digits.
+bool rule_passes(std::string_view text) {
+  std::string t(text);
+  if (!t.empty() && t.front() == '"') {
+    t.erase(0, 1);
+    const auto quote = t.find('"');
+    if (quote != std::string::npos) {
+      if (quote + 1 != t.size()) return false;  // nothing after the closing quote
+      t.pop_back();
+    }
+  }
+  // The shapes: &H, &O or &B and their digits, or
+  // -ddd.dddEsddd with every part optional and no leading zero but a lone one.
+  std::size_t at = 0;
+  const auto run = [&](std::string_view set) {
+    const std::size_t from = at;
+    while (at < t.size() && set.find(t[at]) != std::string_view::npos) ++at;
+    return t.substr(from, at - from);
+  };
+  const auto take = [&](std::string_view set) {
+    return at < t.size() && set.find(t[at]) != std::string_view::npos ? t[at++] : '\0';
+  };
+  if (!t.empty() && t.front() == '&') {
+    at = 1;
+    if (at == t.size()) return true;
+    const char prefix = static_cast<char>(std::toupper(static_cast<unsigned char>(t[at++])));
+    const std::string digits = run(prefix == 'H'   ? "0123456789ABCDEFabcdef"
+                                   : prefix == 'O' ? "01234567"
+                                                   : "01");
+    if (at != t.size()) return false;
+    if (prefix == 'H') return digits.size() <= 16;
+    if (prefix == 'O') return digits.size() < 22 || (digits.size() == 22 && digits[0] <= '1');
+    return prefix == 'B' && digits.size() <= 64;
+  }
+  if (!t.empty() && t.front() == '-') at = 1;
+  const std::string integer = run("0123456789");
+  std::string fraction, exponent;
+  if (take(".")) fraction = run("0123456789");
+  const bool exponent_letter = take("Ee") != '\0';
+  bool exponent_negative = false;
+  if (exponent_letter) {
+    if (at < t.size() && (t[at] == '-' || t[at] == '+')) exponent_negative = t[at++] == '-';
+    exponent = run("0123456789");
+  }
+  if (at != t.size()) return false;
+  if ((integer.size() > 1 && integer[0] == '0') || (exponent.size() > 1 && exponent[0] == '0')) return false;
+
+  const bool integer_digits = !integer.empty() && integer != "0";  // a lone 0 is none
+  const std::size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
+  if (zeros > 43) return false;
+  if (exponent_letter && !integer_digits && zeros == fraction.size()) return false;
+  if (!integer_digits && zeros == fraction.size()) return true;  // all zeros: no limits
+
+  const std::size_t fraction_digits = fraction == "0" ? 0 : fraction.size();
+  if (fraction_digits > 0 &&
+      (integer_digits ? integer.size() + fraction.size() : fraction.size() - zeros) > 8)
+    return false;
+  const long e = exponent.size() > 6 ? 9999999 : exponent.empty() ? 0 : std::stol(exponent);
+  const long magnitude = (exponent_negative ? -e : e) +
+                         (integer_digits ? static_cast<long>(integer.size()) : -static_cast<long>(zeros));
+  std::string first = (integer_digits ? integer + fraction : fraction.substr(zeros)).substr(0, 7);
+  first.resize(7, '0');
+  if (magnitude > 39 || (magnitude == 39 && first > "3402823")) return false;
+  if (magnitude < -44 || (magnitude == -44 && first < "1401298")) return false;
+  return true;
 }
 
 // The shape of every text the editor may show: an optional double quote,
@@ -457,7 +534,7 @@ void lay_out(S& screen, const Layout& l) {
   screen.print_text(l.prompt, false);
 }
 
-// The text a key sequence leaves, by the editor's own check.
+// The text a key sequence leaves, by the rules written out above.
 std::string model_text(const std::vector<Key>& keys) {
   std::string text;
   for (const Key k : keys) {
@@ -470,7 +547,7 @@ std::string model_text(const std::vector<Key>& keys) {
     }
     if (text.size() >= kEntryMaxLength) continue;
     text += static_cast<char>(c);
-    if (!entry_text_passes(text)) text.pop_back();
+    if (!rule_passes(text)) text.pop_back();
   }
   return text;
 }
@@ -517,6 +594,102 @@ std::vector<Key> random_keys(std::mt19937& rng) {
   }
   keys.push_back(key_of('\r'));
   return keys;
+}
+
+// Texts near the rules' edges: a sign, digits with leading zeros, points,
+// exponents near the limits of single precision, prefixes and quotes, then
+// now and then a character changed, dropped or added.
+std::string random_text(std::mt19937& rng) {
+  const auto pick = [&rng](std::string_view set) { return set[rng() % set.size()]; };
+  const auto digits = [&](std::size_t n, std::string_view set) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i) d += pick(set);
+    return d;
+  };
+  static const char* const firsts[] = {"3402823", "3402824", "3402822", "1401298", "1401297",
+                                       "1401299", "34",      "4",       "1",       "14"};
+  std::string t;
+  if (rng() % 10 == 0) t += '"';
+  if (rng() % 6 == 0) {
+    t += '&';
+    const char prefix = rng() % 8 != 0 ? pick("HhOoBbG") : 'H';
+    if (prefix != 'H' || rng() % 2 == 0) t += prefix;
+    const std::size_t most = prefix == 'B' || prefix == 'b' ? 64 : prefix == 'O' || prefix == 'o' ? 22 : 16;
+    const std::size_t n = rng() % 2 == 0 ? most - 1 + rng() % 3 : rng() % 5;
+    t += digits(n, rng() % 4 == 0                   ? "0123456789ABCDEFGabcdef"
+                   : prefix == 'O' || prefix == 'o' ? "01234567"
+                   : prefix == 'B' || prefix == 'b' ? "01"
+                                                    : "0123456789ABCDEFabcdef");
+  } else if (rng() % 5 == 0) {
+    // d.dddddd at the top or the bottom of the range
+    const std::string first = firsts[rng() % std::size(firsts)];
+    t += rng() % 2 == 0 ? "-" : "";
+    t += first.substr(0, 1) + "." + first.substr(1) + digits(rng() % 3, "0123456789");
+    t += pick("Ee") +
+         std::string(pick("3-") == '3' ? (rng() % 2 == 0 ? "38" : "39") : (rng() % 2 == 0 ? "-45" : "-44"));
+  } else {
+    if (rng() % 3 == 0) t += '-';
+    switch (rng() % 4) {
+      case 0:
+        t += digits(rng() % 4, "0");
+        break;
+      case 1:
+        t += firsts[rng() % std::size(firsts)];
+        break;
+      default:
+        t += digits(rng() % 11, "0123456789");
+        break;
+    }
+    if (rng() % 2 == 0) {
+      t += '.';
+      t += digits(rng() % 3 == 0 ? 40 + rng() % 6 : rng() % 4, "0");
+      t += rng() % 3 == 0 ? std::string(firsts[rng() % std::size(firsts)]) : digits(rng() % 10, "0123456789");
+    }
+    if (rng() % 2 == 0) {
+      t += pick("EeDd");
+      if (rng() % 2 == 0) t += pick("-+");
+      const int e = static_cast<int>(rng() % 4 == 0 ? rng() % 100 : 30 + rng() % 20);
+      if (rng() % 8 != 0) t += (rng() % 10 == 0 ? "0" : "") + std::to_string(e);
+    }
+  }
+  if (t.front() == '"' && rng() % 2 == 0) t += '"';
+  for (int edits = static_cast<int>(rng() % 3); edits > 0 && !t.empty(); --edits) {
+    const std::size_t at = rng() % t.size();
+    switch (rng() % 3) {
+      case 0:
+        t[at] = pick("0123456789.-+eE&\" ,H");
+        break;
+      case 1:
+        t.erase(at, 1);
+        break;
+      default:
+        t.insert(at, 1, pick("0123456789.-+eE&\""));
+        break;
+    }
+  }
+  return t;
+}
+
+TEST(EntryRules, RandomTextsAndAllTheirBeginningsFollowTheRules) {
+  std::mt19937 rng(1512);
+  int passed = 0, checked = 0, wrong = 0;
+  for (int round = 0; round < 20000 && wrong < 10; ++round) {
+    const std::string text = random_text(rng);
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+      const std::string_view t = std::string_view(text).substr(0, n);
+      const bool expected = rule_passes(t);
+      ++checked;
+      passed += expected;
+      if (entry_text_passes(t) != expected) {
+        ADD_FAILURE() << "\"" << t << "\" should " << (expected ? "pass" : "be refused");
+        ++wrong;
+        break;
+      }
+    }
+  }
+  // Both kinds must be common for the comparison to mean anything.
+  EXPECT_GT(passed, checked / 4);
+  EXPECT_LT(passed, checked * 3 / 4);
 }
 
 // Every refused key puts the whole screen back, which a sanitizer build

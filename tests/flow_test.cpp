@@ -9,6 +9,7 @@ namespace {
 using testing_support::ProgramSession;
 using testing_support::prompt;
 using testing_support::trimmed;
+using testing_support::type_worked_example;
 
 struct TitleRow {
   int row;
@@ -69,21 +70,9 @@ TEST(TitlePage, AKeyTypedWhilePrintingLeavesAtOnceAndGoesNoFurther) {
   EXPECT_EQ(prompt(p.row(25)), "      Diametro specchio = mm. ?") << "the 7 did not reach the question";
 }
 
-// A whole first pass on the worked example, typed as a user would.
-void enter_worked_example(ProgramSession& p) {
-  ASSERT_TRUE(p.session().wait_idle());
-  p.type(" ");
-  p.answer("200");
-  p.answer("1200");
-  p.answer("4");
-  p.answer("-1");
-  for (const char* r : {"44", "66", "84", "100"}) p.answer(r);
-  for (const char* r : {"0", ".37", ".75", "1.16"}) p.answer(r);
-}
-
 TEST(Flow, FirstPassReachesTheMenuAndAKeyTypedDuringTheComputationIsDropped) {
   ProgramSession p;
-  enter_worked_example(p);
+  type_worked_example(p);
   ASSERT_TRUE(prompt(p.row(25)).ends_with("Aumento scala Y ="));
   // Enter ends the magnification; the two keys after it are typed ahead:
   // the first is dropped after the reduction, the second selects at once.
@@ -98,7 +87,7 @@ TEST(Flow, FirstPassReachesTheMenuAndAKeyTypedDuringTheComputationIsDropped) {
 
 TEST(Flow, TheReductionsResultsReachTheMenu) {
   ProgramSession p;
-  enter_worked_example(p);
+  type_worked_example(p);
   p.answer("");
   // Inside the menu's frames, whose sides run through columns 13 and 67.
   EXPECT_EQ(p.row(3).substr(33, 15), "Men\x97 Principale");
@@ -108,9 +97,27 @@ TEST(Flow, TheReductionsResultsReachTheMenu) {
   EXPECT_EQ(p.row(26).substr(20, 35), " Numero di zone .............     4");
 }
 
+TEST(Flow, TheCoefficientLineShowsTheSignOfATypedZero) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"-0.0", " -0"}, Case{"-.0", " -0"}, Case{"-0", "  0"}, Case{"0.0", "  0"}}) {
+    SCOPED_TRACE(c.typed);
+    ProgramSession p;
+    ASSERT_TRUE(p.session().wait_idle());
+    p.type(" ");
+    std::vector<std::string> answers = testing_support::kWorkedExampleAnswers;
+    answers[3] = c.typed;  // b
+    for (const std::string& answer : answers) p.answer(answer);
+    p.answer("");
+    EXPECT_EQ(p.row(25).substr(20, 35), std::string(" Coefficiente deformazione ..   ") + c.shown);
+  }
+}
+
 TEST(Flow, AfterAGraphChoiceThreeAsksOnRow28AndChoiceFourOnRow25) {
   ProgramSession p;
-  enter_worked_example(p);
+  type_worked_example(p);
   p.answer("");
   p.type("2");  // the graph
   p.type(" ");  // leaves it for the magnification on row 28

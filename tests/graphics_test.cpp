@@ -16,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/headless/session.h"
+#include "tests/fixture.h"
 
 namespace platform::graphics {
 
@@ -23,8 +24,8 @@ void PrintTo(const Pixel& p, std::ostream* os) { *os << "(" << p.x << ", " << p.
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing_support::kInf;
+using testing_support::kNaN;
 
 struct Bounds {
   int left = kWidth, top = kHeight, right = -1, bottom = -1;

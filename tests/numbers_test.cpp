@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "tests/fixture.h"
 
 namespace platform {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing_support::kInf;
+using testing_support::kNaN;
 
 // Every test starts and ends with no error pending on this thread.
 class NumbersTest : public ::testing::Test {

@@ -48,8 +48,11 @@ TEST(ProgramFuzz, RandomKeysNeverCrashOrHang) {
     ASSERT_TRUE(h.wait_idle(60s)) << "seed " << seed;
     // Half of the sessions start from a sound measurement to reach the menu.
     if (seed % 2 == 0) {
-      for (const char* answer : {" ", "200\r", "1200\r", "4\r", "-1\r", "\r", "\r", "\r", "\r", "0\r",
-                                 ".37\r", ".75\r", "1.16\r", "\r"}) {
+      std::vector<std::string> answers{" "};
+      for (const std::string& answer : testing_support::kWorkedExampleAnswers)
+        answers.push_back(answer + "\r");
+      answers.push_back("\r");
+      for (const std::string& answer : answers) {
         h.type(answer);
         ASSERT_TRUE(h.wait_idle(60s)) << "seed " << seed;
       }

@@ -14,38 +14,27 @@
 
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "tests/fixture.h"
 
 namespace app {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using testing_support::kInf;
 constexpr float kUntouched = 12345.0f;  // marks cells the reduction must leave alone
 
-struct Mirror {
-  float focal_length = 1200;
-  float b = -1;
-  std::vector<float> radii{44, 66, 84, 100};
-  std::vector<float> readings{0, 0.37f, 0.75f, 1.16f};
-  float y_scale = 1;
-};
+using testing_support::Mirror;
 
 // The inputs as the entry screens leave them; every other cell of the
 // table and the height lists holds a marker.
 ProgramState state_for(const Mirror& m) {
-  ProgramState s;
-  for (auto& row : s.zone_table_cells) row.fill(kUntouched);
+  ProgramState s = testing_support::state_of(m);
+  for (std::size_t i = 0; i < kTableRows; ++i)
+    for (std::size_t j = 0; j < kTableColumns; ++j)
+      if (i >= m.radii.size() || (j != outer_radius - 1 && j != observed_reading - 1))
+        s.zone_table_cells[i][j] = kUntouched;
   s.cumulative_height_cells.fill(kUntouched);
   s.plot_height_cells.fill(kUntouched);
   s.mirror_diameter = 2 * m.radii.back();
-  s.focal_length = m.focal_length;
-  s.zone_count = static_cast<float>(m.radii.size());
-  s.deformation_coefficient = m.b;
-  s.inverse_wavelength = 1785.714f;
-  s.y_scale = m.y_scale;
-  for (std::size_t i = 0; i < m.radii.size(); ++i) {
-    s.zone_table_cells[i][outer_radius - 1] = m.radii[i];
-    s.zone_table_cells[i][observed_reading - 1] = m.readings[i];
-  }
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "app/steps.h"
 #include "platform/headless/session.h"
 #include "platform/numbers.h"
+#include "tests/fixture.h"
 
 namespace app {
 namespace {
@@ -24,25 +25,9 @@ using platform::Key;
 using platform::Runtime;
 using platform::StereoFrame;
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+using testing_support::kInf;
 
-// D = 200, F = 1200, b = -1, four zones, magnification 1.
-ProgramState worked_example() {
-  ProgramState s;
-  s.mirror_diameter = 200;
-  s.focal_length = 1200;
-  s.deformation_coefficient = -1;
-  s.zone_count = 4;
-  s.inverse_wavelength = 1785.714f;
-  s.y_scale = 1;
-  const float radii[] = {44, 66, 84, 100};
-  const float readings[] = {0, 0.37f, 0.75f, 1.16f};
-  for (int i = 0; i < 4; ++i) {
-    zone_table(s, i + 1, outer_radius) = radii[i];
-    zone_table(s, i + 1, observed_reading) = readings[i];
-  }
-  return s;
-}
+ProgramState worked_example() { return testing_support::state_of({}); }
 
 // Radii 50 and 0.0001: the weight sum is 0, the correction infinite and the
 // profile not finite.
@@ -272,7 +257,7 @@ TEST(MainMenu, FocalRatioAndWideValues) {
 }
 
 TEST(MainMenu, InfiniteCoefficientLeavesItsLineEmptyAfterTheErrorBox) {
-  MenuRun menu([](ProgramState& s) { s.deformation_coefficient = -kInfinity; });
+  MenuRun menu([](ProgramState& s) { s.deformation_coefficient = -kInf; });
   HeadlessSession& session = *menu.session;
   EXPECT_EQ(answer_every_box(session), 1);
   EXPECT_EQ(session.row_text(24), general_data_row(" Relazione focale ...........   f/6"));
@@ -685,7 +670,7 @@ TEST(ErrorGraph, HatchingEndsForPositionsThatCannotAdvance) {
   };
   const Case cases[] = {
       {"scale not a number", [](ProgramState& s) { s.plot_x_scale = std::nanf(""); }},
-      {"infinite width", [](ProgramState& s) { zone_table(s, 2, zone_width) = kInfinity; }},
+      {"infinite width", [](ProgramState& s) { zone_table(s, 2, zone_width) = kInf; }},
       {"far below zero", [](ProgramState& s) { zone_table(s, 2, zone_width) = 1e8f; }},
       {"zero width", [](ProgramState& s) { zone_table(s, 3, zone_width) = 0; }},
   };

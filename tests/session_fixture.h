@@ -13,6 +13,7 @@
 #include "app/steps.h"
 #include "platform/headless/session.h"
 #include "platform/numbers.h"
+#include "tests/fixture.h"
 
 namespace testing_support {
 
@@ -60,6 +61,14 @@ class ProgramSession {
  private:
   platform::HeadlessSession session_;
 };
+
+// From the title page through the worked example's last reading: the
+// program then asks for the magnification.
+inline void type_worked_example(ProgramSession& p) {
+  ASSERT_TRUE(p.session().wait_idle());
+  p.type(" ");
+  for (const std::string& answer : kWorkedExampleAnswers) p.answer(answer);
+}
 
 // Trailing blanks off, for comparing rows.
 inline std::string trimmed(std::string s) {
