@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/graphics.h"
+
 namespace platform::desktop {
 namespace {
 
@@ -36,6 +38,20 @@ TEST(FrameBuilding, BuildsOnlyWhenThePictureChangedAndMapsThePalette) {
   picture.switch_to(ScreenMode::graphics);
   ASSERT_TRUE(build_frame(picture, last, buffers));
   EXPECT_EQ(buffers.frame(buffers.show_newest()).height, 480);
+}
+
+TEST(FrameBuilding, APaletteChangeAloneBuildsAFrameInTheNewColour) {
+  Screen screen;
+  screen.select(ScreenMode::graphics);
+  screen.picture().set_pixel(5, 7, 1);
+  FrameBuffers buffers;
+  std::uint64_t last = 0;
+  ASSERT_TRUE(build_frame(screen.picture(), last, buffers));
+  EXPECT_EQ(buffers.frame(buffers.show_newest()).pixels[7 * kPictureWidth + 5],
+            0xFF000000u | default_palette()[1]);
+  graphics::set_palette_entry(screen, 1, 131586);  // (2, 2, 2) of 63
+  ASSERT_TRUE(build_frame(screen.picture(), last, buffers)) << "the palette changed";
+  EXPECT_EQ(buffers.frame(buffers.show_newest()).pixels[7 * kPictureWidth + 5], 0xFF080808u);
 }
 
 TEST(FrameBuffers, WithNoFreeBufferTheOldestReadyOneIsOverwritten) {
