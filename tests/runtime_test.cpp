@@ -3,6 +3,10 @@
 // program, data items and the texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/headless/session.h"
 #include "platform/texts.h"
 
@@ -71,33 +75,49 @@ TEST(Statements, EndRequestStopsTheProgramAtItsNextStatement) {
       ++statements;
     }
   });
-  std::this_thread::sleep_for(5ms);
+  while (statements.load() == 0) std::this_thread::yield();
   session.runtime().request_end();
   EXPECT_TRUE(session.wait_ended());
 }
 
-TEST(Statements, PauseHoldsTheProgramUntilAKeyWhichIsConsumed) {
-  std::atomic<int> phase{0};
-  HeadlessSession session([&](Runtime& rt) {
-    rt.set_screen_mode(12);
-    while (phase.load() == 0) rt.end_statement();
-    phase = 2;
-    for (;;) {
-      const Text k = rt.poll_key();
-      if (!k.empty()) rt.print({std::string_view(k)}, kOpen);
+// Runs the program on the test's thread; each wait of the program thread is
+// a step of the test's script.
+class ScriptedWaits final : public Backend {
+ public:
+  ScriptedWaits() : runtime(*this) {}
+  bool ask_yes_no(std::string_view, std::string_view) override { return false; }
+  void tell(std::string_view, std::string_view) override {}
+  void sleep_ms(int) override {
+    ++waits;
+    if (on_wait) on_wait(waits);
+    if (waits > 100) runtime.request_end();  // never wait for ever
+  }
+
+  int waits = 0;
+  std::function<void(int)> on_wait;
+  Runtime runtime;
+};
+
+TEST(Statements, PauseHoldsTheProgramAtItsNextStatementUntilAKeyWhichIsConsumed) {
+  ScriptedWaits backend;
+  std::vector<std::string> events;
+  backend.on_wait = [&](int n) {
+    events.push_back("wait");
+    if (n == 3) {
+      backend.runtime.key_event(Key{'x', 0});
+      events.push_back("key x");
     }
+  };
+  backend.runtime.run_program([&](Runtime& rt) {
+    rt.request_pause();
+    events.push_back("statement");
+    rt.end_statement();
+    events.push_back("next statement");
+    rt.key_event(Key{'y', 0});
+    events.push_back("polled " + std::string(std::string_view(rt.poll_key())));
   });
-  session.runtime().request_pause();
-  std::this_thread::sleep_for(20ms);
-  phase = 1;
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(phase.load(), 1) << "paused at the statement check";
-  session.type("x");
-  ASSERT_TRUE(session.wait_idle());
-  EXPECT_EQ(phase.load(), 2);
-  session.type("y");
-  ASSERT_TRUE(session.wait_idle());
-  EXPECT_EQ(session.row_text(1).substr(0, 2), "y ") << "the key that ended the pause was consumed";
+  EXPECT_EQ(events, (std::vector<std::string>{"statement", "wait", "wait", "wait", "key x", "next statement",
+                                              "polled y"}));
 }
 
 TEST(EndProgram, ShowsItsMessageOnTheLastRowAndEndsOnAKey) {

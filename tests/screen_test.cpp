@@ -146,22 +146,32 @@ TEST(Cursor, LimitsAreCheckedBeforeAnythingMoves) {
   EXPECT_FALSE(text.set_cursor(26, 1));
 }
 
-// A line end on rows 29 and 30 scrolls rows 1 to 29 by 16 pixels, drawings
-// included, blanks row 29 and keeps row 30.
-TEST(Scrolling, ViewScrollsAndLastRowStays) {
-  for (const int from_row : {29, 30}) {
-    Screen s;
-    s.select(ScreenMode::graphics);
-    s.picture().set_pixel(100, 16 + 3, 9);       // row 2
-    s.picture().set_pixel(200, 28 * 16 + 5, 4);  // row 29
-    s.picture().set_pixel(300, 29 * 16 + 5, 6);  // row 30
-    s.set_cursor(from_row, 1);
-    s.print_text("", true);
-    EXPECT_EQ(s.row(), 29);
-    EXPECT_EQ(s.picture().pixel(100, 3), 9) << "row 2 moved to row 1";
-    EXPECT_EQ(s.picture().pixel(200, 27 * 16 + 5), 4) << "row 29 moved to row 28";
-    EXPECT_EQ(s.picture().pixel(200, 28 * 16 + 5), 0) << "row 29 blanked";
-    EXPECT_EQ(s.picture().pixel(300, 29 * 16 + 5), 6) << "row 30 kept";
+// A line end on the last two rows scrolls every row but the last up by one
+// (16 pixels, drawings included), blanks the row above the last and keeps the
+// last: rows 1 to 24 of the text screen, rows 1 to 29 of the graphics screen.
+TEST(Scrolling, EveryRowButTheLastMovesUpAndTheLastStays) {
+  for (const ScreenMode mode : {ScreenMode::text, ScreenMode::graphics}) {
+    const int last = mode == ScreenMode::text ? 25 : 30;
+    for (const int from_row : {last - 1, last}) {
+      SCOPED_TRACE(testing::Message()
+                   << (mode == ScreenMode::text ? "text" : "graphics") << " screen, row " << from_row);
+      Screen s;
+      s.select(mode);
+      // A mark of its own in every row: column 7 r, attribute 1 + r % 15.
+      const auto mark_y = [](int row) { return (row - 1) * 16 + 5; };
+      for (int r = 1; r <= last; ++r)
+        s.picture().set_pixel(7 * r, mark_y(r), static_cast<std::uint8_t>(1 + r % 15));
+      s.set_cursor(from_row, 1);
+      s.print_text("", true);
+      EXPECT_EQ(s.row(), last - 1);
+      for (int r = 1; r <= last - 2; ++r) {
+        EXPECT_EQ(s.picture().pixel(7 * (r + 1), mark_y(r)), 1 + (r + 1) % 15)
+            << "row " << r + 1 << " moved up";
+        EXPECT_EQ(s.picture().pixel(7 * r, mark_y(r)), 0) << "row " << r << " moved away";
+      }
+      for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(s.picture().pixel(x, mark_y(last - 1)), 0) << x;
+      EXPECT_EQ(s.picture().pixel(7 * last, mark_y(last)), 1 + last % 15) << "the last row kept";
+    }
   }
 }
 

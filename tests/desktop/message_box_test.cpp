@@ -100,10 +100,14 @@ class HandOver : public ::testing::Test {
  protected:
   bool ask_on_thread(bool answer, bool give_up) {
     std::atomic<bool> result{!answer}, returned{false};
+    std::atomic<int> waits{0};
     std::thread program([&] {
       result = boxes.ask(
           kError, [&] { return end_requested.load(); },
-          [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+          [&](int) {
+            ++waits;
+            std::this_thread::yield();
+          });
       returned = true;
     });
     std::optional<BoxContent> taken;
@@ -111,7 +115,8 @@ class HandOver : public ::testing::Test {
     EXPECT_EQ(taken->title, kError.title);
     EXPECT_EQ(taken->text, kError.text);
     EXPECT_TRUE(boxes.still_asked());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int waited = waits.load();
+    while (waits.load() < waited + 3 && !returned.load()) std::this_thread::yield();
     EXPECT_FALSE(returned.load()) << "returned before an answer";
     if (give_up) {
       end_requested = true;
