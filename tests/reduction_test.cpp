@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,21 @@ float cell(const ProgramState& s, int zone, Column column) {
 }
 float height(const ProgramState& s, int zone) { return s.cumulative_height_cells[zone - 1]; }
 float plot(const ProgramState& s, int zone) { return s.plot_height_cells[zone - 1]; }
+
+// The lowest and highest points of the profile the graph draws: the axis at
+// 80 and the plot heights of the zones in use (a height that is not a number
+// is neither).
+struct Extremes {
+  float low = 80, high = 80;
+};
+Extremes profile_extremes(const ProgramState& s) {
+  Extremes e;
+  for (int zone = 1; zone <= static_cast<int>(s.zone_count); ++zone) {
+    if (plot(s, zone) < e.low) e.low = plot(s, zone);
+    if (plot(s, zone) > e.high) e.high = plot(s, zone);
+  }
+  return e;
+}
 
 // True when value shows the decimal text `expected` to as many significant
 // digits as that text has.
@@ -115,17 +133,14 @@ TEST_F(ReductionTest, WorkedExampleZoneByZone) {
 
   EXPECT_EQ(s.curvature_radius, 2400.0f);
   EXPECT_EQ(s.plot_x_scale, 2.56f);
-  EXPECT_TRUE(ShowsDigits(s.weighted_error_sum, "0.423465"));
-  EXPECT_TRUE(ShowsDigits(s.weight_sum, "1.55010"));
   EXPECT_TRUE(ShowsDigits(s.correction, "-0.273186"));
   EXPECT_EQ(s.edge_height, -0x1p-26f);
-  EXPECT_EQ(s.profile_max, 80.0f);
-  EXPECT_TRUE(ShowsDigits(s.profile_min, "79.87532"));
-  EXPECT_EQ(s.profile_max - s.profile_min, 8171.0f / 65536.0f);
-  EXPECT_TRUE(ShowsDigits(s.y_scale / (s.profile_max - s.profile_min), "8.020560"));
-  EXPECT_EQ(s.rounding_factor, 100.0f);
+  const Extremes e = profile_extremes(s);
+  EXPECT_EQ(e.high, 80.0f);
+  EXPECT_TRUE(ShowsDigits(e.low, "79.87532"));
+  EXPECT_EQ(e.high - e.low, 8171.0f / 65536.0f);
+  EXPECT_TRUE(ShowsDigits(s.y_scale / (e.high - e.low), "8.020560"));
   EXPECT_EQ(s.error_fraction, 8.02f);
-  EXPECT_EQ(s.zone_index, 5.0f);
 }
 
 TEST_F(ReductionTest, TouchesOnlyTheComputedCellsOfTheZonesInUse) {
@@ -176,13 +191,8 @@ TEST_F(ReductionTest, NothingCarriesOverFromAnEarlierRun) {
   EXPECT_EQ(std::vector<float>(s.plot_height_cells.begin(), s.plot_height_cells.begin() + 5),
             std::vector<float>(fresh.plot_height_cells.begin(), fresh.plot_height_cells.begin() + 5));
   EXPECT_EQ(s.correction, fresh.correction);
-  EXPECT_EQ(s.weighted_error_sum, fresh.weighted_error_sum);
-  EXPECT_EQ(s.weight_sum, fresh.weight_sum);
   EXPECT_EQ(s.edge_height, fresh.edge_height);
-  EXPECT_EQ(s.profile_max, fresh.profile_max);
-  EXPECT_EQ(s.profile_min, fresh.profile_min);
   EXPECT_EQ(s.error_fraction, fresh.error_fraction);
-  EXPECT_EQ(s.rounding_factor, fresh.rounding_factor);
 }
 
 // The worked example's readings and magnification varied.
@@ -195,7 +205,6 @@ struct Variation {
   float profile_max;  // exact
   const char* profile_min;
   const char* unrounded_fraction;
-  float factor;
   float error_fraction;
 };
 
@@ -209,7 +218,6 @@ TEST_F(ReductionTest, VariationsOfTheWorkedExample) {
        80,
        "79.37662",
        "8.020757",
-       100,
        8.02f},
       {"magnification -1",
        {0, 0.37f, 0.75f, 1.16f},
@@ -219,18 +227,8 @@ TEST_F(ReductionTest, VariationsOfTheWorkedExample) {
        80.12468f,
        "80",
        "-8.020560",
-       100,
        -8.02f},
-      {"readings to 1.33",
-       {0, 0.40f, 0.85f, 1.33f},
-       1,
-       "-0.188878",
-       0,
-       80,
-       "79.92100",
-       "12.65785",
-       10,
-       12.7f},
+      {"readings to 1.33", {0, 0.40f, 0.85f, 1.33f}, 1, "-0.188878", 0, 80, "79.92100", "12.65785", 12.7f},
       {"readings to 1.50",
        {0, 0.45f, 0.95f, 1.50f},
        1,
@@ -239,7 +237,6 @@ TEST_F(ReductionTest, VariationsOfTheWorkedExample) {
        80,
        "79.96243",
        "26.61901",
-       1,
        27},
   };
   for (const Variation& v : variations) {
@@ -251,10 +248,10 @@ TEST_F(ReductionTest, VariationsOfTheWorkedExample) {
     EXPECT_TRUE(ShowsDigits(s.correction, v.correction));
     EXPECT_EQ(s.edge_height, v.edge_height);
     EXPECT_EQ(height(s, 4), v.edge_height);
-    EXPECT_EQ(s.profile_max, v.profile_max);
-    EXPECT_TRUE(ShowsDigits(s.profile_min, v.profile_min));
-    EXPECT_TRUE(ShowsDigits(s.y_scale / (s.profile_max - s.profile_min), v.unrounded_fraction));
-    EXPECT_EQ(s.rounding_factor, v.factor);
+    const Extremes e = profile_extremes(s);
+    EXPECT_EQ(e.high, v.profile_max);
+    EXPECT_TRUE(ShowsDigits(e.low, v.profile_min));
+    EXPECT_TRUE(ShowsDigits(s.y_scale / (e.high - e.low), v.unrounded_fraction));
     EXPECT_EQ(s.error_fraction, v.error_fraction);
   }
 }
@@ -304,7 +301,6 @@ TEST_F(ReductionTest, SphereReadAsSphereGivesAFlatProfileWithSignedZeros) {
   EXPECT_EQ(s.correction, 0.0f);
   EXPECT_TRUE(std::signbit(s.correction));
   EXPECT_EQ(s.error_fraction, 0.0f);
-  EXPECT_EQ(s.rounding_factor, 100.0f);
 }
 
 TEST_F(ReductionTest, ZoneOfWidthZeroAddsNothing) {
@@ -330,7 +326,6 @@ TEST_F(ReductionTest, RadiusBelowThePreviousOneIsReducedAsTyped) {
   EXPECT_EQ(s.plot_x_scale, -2.56f);
   EXPECT_LT(cell(s, 4, slope_factor), 0.0f);
   EXPECT_TRUE(std::isfinite(s.correction));
-  EXPECT_EQ(s.zone_index, 5.0f);
 }
 
 // Nine significant digits name each single: these show that the statements
@@ -379,8 +374,6 @@ TEST_F(ReductionTest, WeightsThatCancelGiveAnInfiniteCorrection) {
   m.radii = {50, 0.0001f};
   m.readings = {0, 0.1f};
   const ProgramState s = reduce(m);
-  EXPECT_TRUE(ShowsDigits(s.weighted_error_sum, "0.0387523"));
-  EXPECT_EQ(s.weight_sum, 0.0f);
   EXPECT_EQ(s.correction, -kInf);
   for (int zone = 1; zone <= 2; ++zone) {
     EXPECT_EQ(cell(s, zone, corrected_error), -kInf);
@@ -393,10 +386,9 @@ TEST_F(ReductionTest, WeightsThatCancelGiveAnInfiniteCorrection) {
   EXPECT_TRUE(std::isnan(height(s, 2)));
   EXPECT_TRUE(std::isnan(plot(s, 2)));
   EXPECT_TRUE(std::isnan(s.edge_height));
-  EXPECT_EQ(s.profile_max, 80.0f);
-  EXPECT_EQ(s.profile_min, -kInf);
+  EXPECT_EQ(profile_extremes(s).high, 80.0f);
+  EXPECT_EQ(profile_extremes(s).low, -kInf);
   EXPECT_EQ(s.error_fraction, 0.0f);
-  EXPECT_EQ(s.zone_index, 3.0f);
 }
 
 // Degenerate input never traps; the values travel on as the steps make them.
@@ -405,11 +397,10 @@ TEST_F(ReductionTest, InfiniteHeightWithNegativeMagnificationGivesPositiveZero) 
   m.readings = {0, kInf, 0.75f, 1.16f};
   m.y_scale = -1;
   const ProgramState s = reduce(m);
-  EXPECT_EQ(s.weighted_error_sum, kInf);  // the negative slope factor turns -inf over
-  EXPECT_EQ(s.correction, kInf);
+  EXPECT_EQ(s.correction, kInf);  // the negative slope factor turns -inf over
   EXPECT_TRUE(std::isnan(cell(s, 2, corrected_error)));
-  EXPECT_EQ(s.profile_min, -kInf);
-  EXPECT_EQ(s.profile_max, 80.0f);
+  EXPECT_EQ(profile_extremes(s).low, -kInf);
+  EXPECT_EQ(profile_extremes(s).high, 80.0f);
   EXPECT_EQ(s.error_fraction, 0.0f);
   EXPECT_FALSE(std::signbit(s.error_fraction)) << "S / +inf is -0, the rounding makes it +0";
 }
@@ -428,17 +419,11 @@ TEST_F(ReductionTest, ProfileOfNotANumberGivesZeroFraction) {
     const ProgramState s = reduce(m);
     EXPECT_TRUE(std::isnan(s.correction));
     for (int zone = 1; zone <= 4; ++zone) EXPECT_TRUE(std::isnan(plot(s, zone))) << zone;
-    EXPECT_EQ(s.profile_max, 80.0f);
-    EXPECT_EQ(s.profile_min, 80.0f);
     EXPECT_EQ(s.error_fraction, 0.0f);
-    EXPECT_EQ(s.zone_index, 5.0f);
   }
-  const ProgramState s = reduce(underflow);
-  EXPECT_EQ(s.weight_sum, 0.0f);
-  EXPECT_EQ(s.weighted_error_sum, 0.0f);
 }
 
-TEST_F(ReductionTest, TenZonesLeaveTheZoneIndexAtEleven) {
+TEST_F(ReductionTest, TenZonesFillTenRowsAndNoMore) {
   Mirror m;
   m.radii.clear();
   m.readings.clear();
@@ -447,7 +432,6 @@ TEST_F(ReductionTest, TenZonesLeaveTheZoneIndexAtEleven) {
     m.readings.push_back(0.01f * static_cast<float>(i * i));
   }
   const ProgramState s = reduce(m);
-  EXPECT_EQ(s.zone_index, 11.0f);
   EXPECT_EQ(s.plot_x_scale, 2.56f);
   EXPECT_NE(cell(s, 10, height_step), kUntouched);
   EXPECT_EQ(s.zone_table_cells[10][height_step - 1], kUntouched);
@@ -519,7 +503,10 @@ TEST_F(ReductionTest, RandomMirrorsCloseAtTheEdgeAndIgnoreTheMagnification) {
                                   cell(one, zone, zone_width));
       steps += std::fabs(cell(one, zone, height_step));
     }
-    ASSERT_LE(std::fabs(s.correction - one.correction), 2e-6 * weighted_terms / std::fabs(one.weight_sum));
+    double weights = 0;  // the sum the correction divides by
+    for (int zone = 1; zone <= n; ++zone)
+      weights += cell(one, zone, zone_width) * cell(one, zone, slope_factor);
+    ASSERT_LE(std::fabs(s.correction - one.correction), 2e-6 * weighted_terms / std::fabs(weights));
     const double height_tolerance = 2e-6 * (steps + weighted_terms);
     for (int zone = 1; zone <= n; ++zone) {
       ASSERT_LE(std::fabs(height(s, zone) / m.y_scale - height(one, zone)), height_tolerance)
@@ -528,21 +515,90 @@ TEST_F(ReductionTest, RandomMirrorsCloseAtTheEdgeAndIgnoreTheMagnification) {
 
     // The error fraction has the magnification's sign and otherwise the same
     // value, within one rounding step and the spacing of the plot heights.
-    const double spread = one.profile_max - one.profile_min;
+    const Extremes e = profile_extremes(one);
+    const double spread = e.high - e.low;
     ASSERT_GT(spread, 0);
     const double fraction = 1 / spread;
-    const double plot_spacing = 4 * ulp_of(std::max(std::fabs(one.profile_max), std::fabs(one.profile_min))) *
-                                (1 + 1 / std::fabs(m.y_scale));
+    const double plot_spacing =
+        4 * ulp_of(std::max(std::fabs(e.high), std::fabs(e.low))) * (1 + 1 / std::fabs(m.y_scale));
+    // At least one rounding step: a hundredth below 10, a tenth below 15, else 1.
+    const auto step = [](float q) { return std::fabs(q) < 10 ? 0.01 : std::fabs(q) < 15 ? 0.1 : 1.0; };
     const double tolerance = fraction * (plot_spacing + 2 * height_tolerance) / spread +
-                             1 / std::min(s.rounding_factor, one.rounding_factor);
+                             std::max(step(s.error_fraction), step(one.error_fraction));
     if (m.y_scale < 0) {
       ASSERT_LE(s.error_fraction, 0.0f);
     } else {
       ASSERT_GE(s.error_fraction, 0.0f);
     }
     ASSERT_NEAR(std::fabs(s.error_fraction), one.error_fraction, tolerance);
-    ASSERT_EQ(s.zone_index, static_cast<float>(n + 1));
   }
+}
+
+// Random mirrors whose every result tools/pin_mirrors.py worked out in exact
+// fractions, rounded as the program rounds (tests/data/pinned_mirrors.txt).
+TEST_F(ReductionTest, RandomMirrorsMatchTheExactModelToTheBit) {
+  std::ifstream in(std::string(FOUCAULT_TEST_DATA) + "/pinned_mirrors.txt");
+  ASSERT_TRUE(in) << FOUCAULT_TEST_DATA;
+  const auto single = [](const std::string& hex) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+  };
+  const auto same = [](float got, float want) {
+    return std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+  };
+  int mirrors = 0;
+  std::string line;
+  std::getline(in, line);
+  while (in && line.rfind("mirror ", 0) == 0) {
+    SCOPED_TRACE(line);
+    std::istringstream head(line.substr(7));
+    std::string focal, b, magnification, word;
+    head >> focal >> b >> magnification;
+    Mirror m;
+    m.focal_length = std::strtof(focal.c_str(), nullptr);
+    m.b = std::strtof(b.c_str(), nullptr);
+    m.y_scale = std::strtof(magnification.c_str(), nullptr);
+    for (std::vector<float>* list : {&m.radii, &m.readings}) {
+      list->clear();
+      std::getline(in, line);
+      std::istringstream values(line);
+      values >> word;
+      while (values >> word) list->push_back(std::strtof(word.c_str(), nullptr));
+    }
+    const ProgramState s = reduce(m);
+    const Column columns[] = {
+        mean_radius,      zone_width,     theoretical_offset, relative_theoretical_offset,
+        observed_reading, observed_error, corrected_error,    slope_factor,
+        zone_slope,       height_step};
+    while (std::getline(in, line) && line.rfind("mirror ", 0) != 0) {
+      std::istringstream fields(line);
+      std::string name, value;
+      fields >> name;
+      if (name == "zone") {
+        int zone = 0;
+        fields >> zone;
+        for (const Column c : columns) {
+          fields >> value;
+          EXPECT_TRUE(same(cell(s, zone, c), single(value)))
+              << "zone " << zone << ", column " << c << ": " << cell(s, zone, c) << " instead of "
+              << single(value);
+        }
+        fields >> value;
+        EXPECT_TRUE(same(height(s, zone), single(value))) << "zone " << zone << " height";
+        fields >> value;
+        EXPECT_TRUE(same(plot(s, zone), single(value))) << "zone " << zone << " plot height";
+        continue;
+      }
+      fields >> value;
+      const float got = name == "correction"         ? s.correction
+                        : name == "edge_height"      ? s.edge_height
+                        : name == "error_fraction"   ? s.error_fraction
+                        : name == "curvature_radius" ? s.curvature_radius
+                                                     : s.plot_x_scale;
+      EXPECT_TRUE(same(got, single(value))) << name << ": " << got << " instead of " << single(value);
+    }
+    ++mirrors;
+  }
+  EXPECT_GT(mirrors, 0);
 }
 
 struct RoundingCase {
