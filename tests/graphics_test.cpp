@@ -542,6 +542,20 @@ TEST_F(Graphics, ANegativeAngleAddsARadiusLine) {
   EXPECT_EQ(at(320, 239), 0);
 }
 
+// Arcs far larger than the screen are drawn as any other; those whose outline
+// passes the screen by set nothing, and come back at once.
+TEST_F(Graphics, ArcsFarLargerThanTheScreen) {
+  draw_ellipse_arc(screen, {320 - 2e8f, 240}, 2e8f);
+  std::set<std::pair<int, int>> column;
+  for (int y = 0; y < kHeight; ++y) column.insert({320, y});
+  EXPECT_EQ(lit(), column) << "the right end of the circle, straight down column 320";
+  screen.clear();
+  draw_ellipse_arc(screen, {320, 240}, 2e9f);                       // the screen well inside
+  draw_ellipse_arc(screen, {-2e9f, 240}, 1e9f);                     // far to the left
+  draw_ellipse_arc(screen, {320, -1e9f}, 3e8f, {.aspect = 1e-6f});  // far above, flat
+  EXPECT_TRUE(lit().empty());
+}
+
 TEST_F(Graphics, ATinyCircleIsOnePixelOrFour) {
   draw_ellipse_arc(screen, {100, 100}, 0.1f);
   EXPECT_EQ(lit(), (std::set<std::pair<int, int>>{{100, 100}}));

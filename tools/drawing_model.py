@@ -424,6 +424,10 @@ CASES = [
     ("both angles negative", [("arc", 60, 60, 9, 15, -3.1415927, -1.5707964, 0.5)]),
     ("arc through angle 0", [("arc", 60, 60, 9, 15, 5.5, 0.8, "-")]),
     ("arc off the screen's edges", [("arc", 3, 470, 12, 15, "-", "-", "-")]),
+    # Radii above 2^24 pixels: the screen met early in the walk, and at its end.
+    ("radius above 2^24 meeting the screen at angle 0", [("arc", 320 - 16777300, 240, 16777300, 15, "-", "-", "-")]),
+    ("radius above 2^24 meeting the screen at a right angle",
+     [("arc", 320, 240 + 16777300, 16777300, 15, 0.5, 2.5, "-")]),
     ("filled box off the left and top edges", [("fbox", -5, -7, 3, 2, 6)]),
     ("filled box off the right and bottom edges", [("fbox", 636, 476, 700, 600, 6)]),
     ("filled box off all four edges", [("fbox", -10, -10, 700, 500, 5)]),
