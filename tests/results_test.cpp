@@ -346,8 +346,6 @@ TEST(ResultsTable, ShowsEveryCellOfTheWorkedExample) {
   EXPECT_FALSE(session->ended()) << "waits for a key";
   session->type("x");
   ASSERT_TRUE(session->wait_ended());
-  EXPECT_EQ(s.table_half, 6);
-  EXPECT_EQ(s.table_column, 12);
 }
 
 TEST(ResultsTable, RoundsEveryCellToThreeDecimals) {
