@@ -106,12 +106,14 @@ def alt_f4(session, _):
 def pause(session, _):
     title_page_up(session)
     session.key("Pause")
-    time.sleep(0.3)
-    session.key("x")  # ends the pause and goes no further
-    time.sleep(1.0)
-    check(shows_title_page(session.screenshot()), "the key that ended the pause left the title page")
-    session.key("x")
+    time.sleep(0.3)  # Pause comes through an X connection of its own: let it arrive first
+    session.key("7")  # ends the pause and goes no further
+    session.key("8")  # leaves the title page
     session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+    session.key("5")
+    # Had the 7 gone on, it would have left the title page and the 8 would stand first.
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT + "5"),
+                            what="the diameter entry holding the 5 alone: the key that ended the pause was taken")
 
 
 def scaled_from(small, big):
