@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/desktop/ending.h"
 #include "platform/desktop/frames.h"
 #include "platform/desktop/message_box.h"
 #include "platform/desktop/sound.h"
@@ -59,24 +61,31 @@ struct Shared {
   DesktopBackend backend{boxes};
   Runtime runtime{backend};
   FrameBuffers frames;
-  std::atomic<bool> program_over{false};  // ended outside the runtime (a critical error)
-  // A critical error is a failure: the process says so with the error's number.
-  static constexpr int kOutOfMemoryExit = 7;
+  ProcessEnd end;
 };
 
+// The one way out once the threads run (housekeeping thread only): the sound
+// device is closed by the thread that feeds it, and no exit handler of the
+// libraries runs under the other threads.
 [[noreturn]] void end_process(Shared& shared, int code) {
   shared.sound.close();
   std::fflush(stdout);
-  std::fflush(stderr);
   std::_Exit(code);
 }
 
+// Files named without a folder are then found beside the program, wherever it
+// was started from (this program opens none: only its working directory shows
+// it).
 void make_executable_folder_current() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) std::filesystem::current_path(exe.parent_path(), error);
 }
 
+// The layer's timers count whole seconds of the wall clock from the start:
+// starting on a second's edge makes the first of them a whole second too.
+// The program sets no timer; it still starts as every program of the layer
+// does, up to a second later.
 void wait_for_next_second() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -89,7 +98,7 @@ void run_program_thread(Shared& shared, const std::function<void(Runtime&)>& pro
     shared.runtime.run_program(program);
   } catch (const std::bad_alloc&) {
     shared.backend.tell("Critical Error #7", "Out of memory");
-    shared.program_over.store(true, std::memory_order_release);
+    shared.end.request(kExitOutOfMemory);
   }
 }
 
@@ -100,8 +109,10 @@ void run_housekeeping_thread(Shared& shared) {
   Picture& picture = shared.runtime.screen().picture();
   std::uint64_t shown_version = 0;
   for (unsigned pass = 1;; ++pass) {
-    if (shared.program_over.load(std::memory_order_acquire)) end_process(shared, Shared::kOutOfMemoryExit);
-    if (shared.runtime.parked()) end_process(shared, 0);
+    // The program's own end comes second to any end already asked for (a
+    // lost display must not end as a success).
+    if (shared.runtime.parked()) shared.end.request(kExitDone);
+    if (const int code = shared.end.requested(); code != ProcessEnd::kNone) end_process(shared, code);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     if (pass % 2 == 0) build_frame(picture, shown_version, shared.frames);
     shared.sound.feed(shared.runtime.tones());
@@ -112,16 +123,21 @@ void run_housekeeping_thread(Shared& shared) {
 }  // namespace
 
 int run(int argc, char** argv, const std::function<void(Runtime&)>& program) {
+  make_messages_best_effort(STDERR_FILENO);
+  // A connection whose other end went away (the X server ended) must fail
+  // its write and so reach the display's error handler, not kill the process.
+  std::signal(SIGPIPE, SIG_IGN);
+
   auto sound = std::make_unique<SoundOutput>();
-  switch (sound->open()) {
-    case 0:
+  switch (const int code = sound->open()) {
+    case kExitDone:
       break;
-    case 111:
-      std::fputs("foucault: cannot open the default audio output device\n", stderr);
-      return 111;
+    case kExitNoAudioDevice:
+      say("cannot open the default audio output device");
+      return code;
     default:
-      std::fputs("foucault: cannot create an audio context on the default output device\n", stderr);
-      return 222;
+      say("cannot create an audio context on the default output device");
+      return code;
   }
   make_executable_folder_current();
   wait_for_next_second();
@@ -131,7 +147,7 @@ int run(int argc, char** argv, const std::function<void(Runtime&)>& program) {
   std::thread([shared, program] { run_program_thread(*shared, program); }).detach();
   std::thread([shared] { run_housekeeping_thread(*shared); }).detach();
 
-  auto* window = new Window(shared->runtime, shared->frames, shared->boxes);
+  auto* window = new Window(shared->runtime, shared->frames, shared->boxes, shared->end);
   window->create(argc, argv);
   window->load_entry_points();
   window->run();

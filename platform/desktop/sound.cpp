@@ -3,16 +3,18 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "platform/desktop/ending.h"
+
 namespace platform::desktop {
 
 int SoundOutput::open() {
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (device == nullptr) return 111;
+  if (device == nullptr) return kExitNoAudioDevice;
   ALCcontext* context = alcCreateContext(device, nullptr);
   if (context == nullptr || !alcMakeContextCurrent(context)) {
     if (context != nullptr) alcDestroyContext(context);
     alcCloseDevice(device);
-    return 222;
+    return kExitNoAudioContext;
   }
   device_ = device;
   context_ = context;
@@ -20,7 +22,7 @@ int SoundOutput::open() {
   alGenBuffers(kBuffers, buffers_.data());
   free_.assign(buffers_.begin(), buffers_.end());
   scratch_.resize(kBufferFrames);
-  return 0;
+  return kExitDone;
 }
 
 void SoundOutput::feed(ToneQueue& tones) {

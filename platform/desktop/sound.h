@@ -19,9 +19,9 @@ class SoundOutput {
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;
 
-  // Opens the default output device and makes one context current. 0 when
-  // done, else the process's exit code: 111 without a device, 222 without a
-  // context.
+  // Opens the default output device and makes one context current.
+  // kExitDone when done, else the process's exit code: kExitNoAudioDevice or
+  // kExitNoAudioContext (ending.h).
   int open();
   // Moves queued tone frames into free buffers and keeps the source playing.
   // From one thread at a time.

@@ -9,18 +9,54 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace platform::desktop {
 namespace {
 
 constexpr int kTextureWidth = 1024, kTextureHeight = 512;  // powers of two hold a 640 x 480 picture
+// One tick about every 16 ms, some 60 times a second: 12 ms of timer, then
+// a 4 ms pause after the tick's work, which leaves the processor to the
+// other threads right after a frame went up (its upload and drawing are the
+// main thread's heaviest work).
 constexpr int kTimerMs = 12;
 constexpr auto kTimerPause = std::chrono::milliseconds(4);
 
 Window* the_window = nullptr;
+ProcessEnd* the_end = nullptr;
+
+// Ends the process with exit code 1 after one line on stderr. Called on the
+// main thread from the libraries' error hooks, which must not return.
+[[noreturn]] void fail(const std::string& message) {
+  say(message);
+  the_end->request_and_wait(kExitNoDisplay);
+}
+
+// freeglut's fatal errors (no display, no GLX, ...): its own way out would
+// be exit(), with the sound device still open.
+void on_fatal_error(const char* format, va_list args) {
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  fail(text);
+}
+
+// Xlib's, on either connection: the display went away (the server ended, or
+// it killed this client).
+int on_display_lost(Display* display) {
+  fail(std::string("lost the connection to the display ") + DisplayString(display));
+}
+
+// A request that failed. Once the window is closed or destroyed from outside,
+// requests that still name it fail, harmlessly: the program is ending.
+int on_protocol_error(Display* display, XErrorEvent* error) {
+  if (the_window->closed()) return 0;
+  char text[160];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  fail(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) + ")");
+}
 
 unsigned make_texture() {
   GLuint texture = 0;
@@ -56,21 +92,24 @@ void draw_textured(unsigned texture, int left, int top, int width, int height, i
 
 }  // namespace
 
-Window::Window(Runtime& runtime, FrameBuffers& frames, BoxHandOver& boxes)
+Window::Window(Runtime& runtime, FrameBuffers& frames, BoxHandOver& boxes, ProcessEnd& end)
     : runtime_(runtime), frames_(frames), boxes_(boxes) {
   the_window = this;
+  the_end = &end;
 }
 
 void Window::create(int& argc, char** argv) {
+  glutInitErrorFunc(on_fatal_error);
+  XSetIOErrorHandler(on_display_lost);
   glutInit(&argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  // The layer gives every program one display mode, made for programs that
+  // draw in depth and smooth their edges; this one only shows a texture and
+  // uses neither, yet a display that cannot give the mode is refused all the
+  // same, so the program runs where every program of the layer runs.
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
-  if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
-    std::fputs("foucault: the display offers no double-buffered mode with depth buffer and multisampling\n",
-               stderr);
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
+  if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE))
+    fail("the display offers no double-buffered mode with depth buffer and multisampling");
   glutInitWindowSize(640, 400);
   glutCreateWindow("Untitled");
 
@@ -89,15 +128,18 @@ void Window::create(int& argc, char** argv) {
   frame_texture_ = make_texture();
   box_texture_ = make_texture();
 
-  // Pause and Ctrl+Break never reach freeglut's callbacks: watch the window's
-  // key presses through a connection of our own as well.
+  // Pause and Ctrl+Break never reach freeglut's callbacks, nor does the
+  // window's destruction by another client: watch the window's key presses
+  // and its structure through a connection of our own as well.
   if (Display* display = glXGetCurrentDisplay()) {
+    x_window_ = glXGetCurrentDrawable();
     if (Display* raw = XOpenDisplay(DisplayString(display))) {
-      XSelectInput(raw, static_cast<::Window>(glXGetCurrentDrawable()), KeyPressMask);
+      XSelectInput(raw, x_window_, KeyPressMask | StructureNotifyMask);
       XFlush(raw);
       raw_display_ = raw;
     }
   }
+  XSetErrorHandler(on_protocol_error);
 }
 
 void Window::load_entry_points() {
@@ -179,12 +221,10 @@ void Window::act(const KeyOutcome& outcome) {
       runtime_.key_event(outcome.key);
       break;
     case KeyAction::toggle_full_screen:
+      // Leaving full screen brings back the size from before; the next tick
+      // fits it to the screen shown now.
       glutFullScreenToggle();
       full_screen_ = !full_screen_;
-      if (!full_screen_ && shown_height_ != 0) {
-        requested_height_ = shown_height_;
-        glutReshapeWindow(640, shown_height_);
-      }
       break;
     case KeyAction::end:
       end_request();
@@ -203,12 +243,19 @@ void Window::end_request() {
   if (box_content_ && box_handed_over_) answer_box(BoxAnswer::no);
 }
 
-void Window::poll_raw_keys() {
+void Window::poll_raw_events() {
   auto* raw = static_cast<Display*>(raw_display_);
   if (raw == nullptr) return;
   while (XPending(raw) > 0) {
     XEvent event;
     XNextEvent(raw, &event);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == x_window_) {
+      // Destroyed by another client: freeglut never hears of it. End as a
+      // close request does.
+      closed_ = true;
+      end_request();
+      return;
+    }
     if (event.type != KeyPress) continue;
     const KeySym sym = XLookupKeysym(&event.xkey, 0);
     if (sym == XK_Break || (sym == XK_Pause && (event.xkey.state & ControlMask) != 0)) {
@@ -247,7 +294,7 @@ void Window::open_next_box() {
 int Window::screen_height() const { return shown_height_ != 0 ? shown_height_ : 400; }
 
 void Window::tick() {
-  poll_raw_keys();
+  poll_raw_events();
   if (closed_) return;
 
   // The box: the program's may be withdrawn or ended; a new one may wait.
@@ -274,10 +321,24 @@ void Window::tick() {
     }
     glutPostRedisplay();
   }
-  if (shown_height_ != 0 && shown_height_ != requested_height_ && !full_screen_) {
-    requested_height_ = shown_height_;
-    glutReshapeWindow(640, shown_height_);
-  }
+  fit_to_screen();
+}
+
+// Outside full screen the window has the screen's pixel size. A size is asked
+// for again only when the window changed since the last request: leaving
+// full screen restores the size from before, which may be the other
+// screen's, and a window manager that holds the window at a size of its own
+// is not asked over and over.
+void Window::fit_to_screen() {
+  if (full_screen_ || shown_height_ == 0) return;
+  if (window_width_ == 640 && window_height_ == shown_height_) return;
+  if (asked_height_ == shown_height_ && asked_at_width_ == window_width_ &&
+      asked_at_height_ == window_height_)
+    return;
+  asked_height_ = shown_height_;
+  asked_at_width_ = window_width_;
+  asked_at_height_ = window_height_;
+  glutReshapeWindow(640, shown_height_);
 }
 
 void Window::draw() {

@@ -1,11 +1,19 @@
 // The window: freeglut with an OpenGL context, GLEW for the entry points
-// beyond OpenGL 1.1, and a second X connection of its own for the keys that
-// freeglut does not report (Pause, Ctrl+Break). Main thread only.
+// beyond OpenGL 1.1, and a second X connection of its own for what freeglut
+// does not report: the keys Pause and Ctrl+Break, and the window's
+// destruction by another client. Main thread only.
+//
+// Partings from the window system: a close request, Alt+F4, Ctrl+Break and a
+// window destroyed from outside end the program as the user's end request
+// does (exit code 0); a lost display connection, a display that cannot give
+// the window's mode and any other fatal error of the window library or the
+// window system end it with exit code 1 and one line on stderr.
 #pragma once
 
 #include <deque>
 #include <optional>
 
+#include "platform/desktop/ending.h"
 #include "platform/desktop/frames.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/message_box.h"
@@ -15,12 +23,14 @@ namespace platform::desktop {
 
 class Window {
  public:
-  Window(Runtime& runtime, FrameBuffers& frames, BoxHandOver& boxes);
+  // The end asked for on a fatal error of the window system, which ends the
+  // process from wherever it strikes.
+  Window(Runtime& runtime, FrameBuffers& frames, BoxHandOver& boxes, ProcessEnd& end);
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   // Creates the window, 640 x 400, titled "Untitled". Ends the process with
-  // exit code 1 when the display mode is not available.
+  // exit code 1 when there is no display or the display mode is not available.
   void create(int& argc, char** argv);
   // Loads the OpenGL entry points; on failure says why in a box titled "Alert".
   void load_entry_points();
@@ -28,6 +38,8 @@ class Window {
   void show_box(BoxContent content);
   // Runs the event loop; the process ends from the housekeeping thread.
   [[noreturn]] void run();
+  // Closed, or destroyed from outside: nothing may draw in it any more.
+  bool closed() const { return closed_; }
 
  private:
   static void on_display();
@@ -40,8 +52,9 @@ class Window {
 
   void tick();
   void draw();
-  void poll_raw_keys();
+  void poll_raw_events();
   void end_request();
+  void fit_to_screen();
   void act(const KeyOutcome& outcome);
   void answer_box(BoxAnswer answer);
   void open_next_box();
@@ -53,7 +66,8 @@ class Window {
   bool closed_ = false;
   bool full_screen_ = false;
   int window_width_ = 640, window_height_ = 400;
-  int requested_height_ = 400;
+  // The size last asked for outside full screen, and the window's size then.
+  int asked_height_ = 0, asked_at_width_ = 0, asked_at_height_ = 0;
   int shown_height_ = 0;  // height of the frame in the texture, 0 before the first
   unsigned frame_texture_ = 0, box_texture_ = 0;
   std::deque<BoxContent> own_boxes_;
@@ -62,6 +76,7 @@ class Window {
   std::optional<BoxView> box_view_;
   bool box_uploaded_ = false;
   void* raw_display_ = nullptr;  // Display* of the second connection
+  unsigned long x_window_ = 0;   // the window's X id
 };
 
 }  // namespace platform::desktop

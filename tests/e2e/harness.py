@@ -113,6 +113,18 @@ class Shot:
         return "".join(out)
 
 
+class PictureView(Shot):
+    """A screenshot of the picture scaled to another size (full screen), read
+    back in the picture's own pixels: each is taken at its centre."""
+
+    def __init__(self, shot, width, height):
+        self.shot, self.width, self.height = shot, width, height
+        self.sx, self.sy = shot.width / width, shot.height / height
+
+    def pixel(self, x, y):
+        return self.shot.pixel(int((x + 0.5) * self.sx), int((y + 0.5) * self.sy))
+
+
 def parse_ppm(data):
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
     if not m:
@@ -209,10 +221,23 @@ def tone_sequence(samples, rate, threshold=0.02, gap=0.01, tolerance=0.1):
 
 # ------------------------------------------------------------------ the session
 
+def full_pipe():
+    """(read end, write end) of a pipe filled to the brim; the write end blocks."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    try:
+        while True:
+            os.write(write_end, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(write_end, True)
+    return read_end, write_end
+
+
 class Session:
     """One X server and, in it, one run of the program."""
 
-    def __init__(self, program, extra_env=None, start_program=True):
+    def __init__(self, program, extra_env=None, start_program=True, xvfb_args=()):
         self.program = program
         self.workdir = tempfile.mkdtemp(prefix="foucault-e2e-")
         self.wave_path = os.path.join(self.workdir, "sound.wav")
@@ -223,7 +248,8 @@ class Session:
         self.xvfb = None
         self.proc = None
         self.window = None
-        self._start_xvfb()
+        self.stderr_pipe = ()
+        self._start_xvfb(list(xvfb_args))
         self.env = dict(os.environ)
         self.env.update({"DISPLAY": self.display, "ALSOFT_CONF": self.conf_path})
         self.env.pop("ALSOFT_DRIVERS", None)
@@ -235,14 +261,14 @@ class Session:
         if start_program:
             self.start()
 
-    def _start_xvfb(self):
+    def _start_xvfb(self, extra_args):
         # Xvfb picks a free display number itself and writes it to the pipe. It
         # must not reset when its last client leaves: the program connects only
         # after its start-up, while xdotool comes and goes.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             "-noreset"],
+             "-noreset"] + extra_args,
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -258,10 +284,15 @@ class Session:
             fail("Xvfb did not start")
         self.display = ":" + number.decode().strip()
 
-    def start(self):
+    def start(self, stderr_full=False):
+        """Starts the program; its stderr goes to a file, or with stderr_full
+        to a pipe that is full already and that nobody reads."""
         self.out_path = os.path.join(self.workdir, "stdout.txt")
         self.err_path = os.path.join(self.workdir, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            if stderr_full:
+                self.stderr_pipe = full_pipe()
+                err = self.stderr_pipe[1]
             self.proc = subprocess.Popen([self.program], env=self.env, stdout=out, stderr=err,
                                          cwd=self.workdir)
 
@@ -344,6 +375,9 @@ class Session:
         if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        for fd in self.stderr_pipe:
+            os.close(fd)
+        self.stderr_pipe = ()
         if self.xvfb is not None and self.xvfb.poll() is None:
             self.xvfb.send_signal(signal.SIGTERM)
             try:

@@ -5,6 +5,7 @@ Usage: window_test.py SCENARIO PROGRAM CLOSE-REQUEST-HELPER
 """
 
 import os
+import struct
 import sys
 import time
 
@@ -148,26 +149,42 @@ def no_audio_device(session, _):
     check(err and err[-1].strip(), "no line on stderr without an audio device")
 
 
-def reach_menu(session, coefficient="-1"):
-    """Answers every question of a short measurement (200 mm, f/6, five zones,
-    the proposed radii) up to the main menu."""
-    title_page_up(session)
-    session.key("space")
-    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+def in_picture(height, predicate):
+    """The predicate over the picture as the window shows it, also when it is
+    scaled to the full screen."""
+    return lambda shot: predicate(shot if shot.width == 640 else harness.PictureView(shot, 640, height))
+
+
+MAGNIFICATION_PROMPT = " Aumento scala Y = "
+
+
+def answer_measurement(session, coefficient="-1"):
+    """From the diameter question, answers every question of a short
+    measurement (200 mm, f/6, five zones, the proposed radii) up to the
+    magnification question, which it leaves open."""
     for text, next_prompt in (("200", "      Distanza focale = mm. ? "),
                               ("1200", "      Quante zone desidera ? "),
                               ("5", "      Coeff. di deformazione (b) ? "),
                               (coefficient, "      Raggio ext. zona  1 = mm. ? ")):
         session.type(text)
         session.key("Return")
-        session.wait_for_screen(row_starts(25, next_prompt), what=repr(next_prompt))
+        session.wait_for_screen(in_picture(480, row_starts(25, next_prompt)), what=repr(next_prompt))
     for _zone in range(5):
         session.key("Return")  # the proposed radii
-    session.wait_for_screen(row_starts(25, "      DRO1 zona  1 = mm. ? "), what="the first reading question")
+    session.wait_for_screen(in_picture(480, row_starts(25, "      DRO1 zona  1 = mm. ? ")),
+                            what="the first reading question")
     for reading in ("0", "0.1", "0.2", "0.3", "0.4"):
         session.type(reading)
         session.key("Return")
-    session.wait_for_screen(row_starts(25, " Aumento scala Y = "), what="the magnification question")
+    session.wait_for_screen(in_picture(480, row_starts(25, MAGNIFICATION_PROMPT)), what="the magnification question")
+
+
+def reach_menu(session, coefficient="-1"):
+    """Answers every question of a short measurement up to the main menu."""
+    title_page_up(session)
+    session.key("space")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+    answer_measurement(session, coefficient)
     session.key("Return")
 
 
@@ -272,18 +289,200 @@ def error_box_close(session, helper):
     check(code == 0, "exit code %s after closing the window on the box; stderr: %s" % (code, session.stderr()))
 
 
+# ------------------------------------------------------------------ full screen and changes of screen
+
+def leave_title_page(session):
+    session.key("space")
+    session.wait_for_screen(in_picture(480, row_starts(25, DIAMETER_PROMPT)), what="the diameter question")
+
+
+def at_diameter_question(session):
+    title_page_up(session)
+    leave_title_page(session)
+
+
+def stay(session):
+    session.wait_for_screen(in_picture(400, shows_title_page), what="the title page in full screen")
+
+
+# The window's size after Alt+Enter, a change of screen in full screen, and
+# Alt+Enter again: (before, the change, the picture's height after, a text
+# row that must read back whole).
+FULL_SCREEN_SIZES = {
+    "text_to_graphics": (title_page_up, leave_title_page, 480, 25, DIAMETER_PROMPT),
+    # The readings' end passes through the text screen and back.
+    "graphics_to_graphics": (at_diameter_question, answer_measurement, 480, 25, MAGNIFICATION_PROMPT),
+    "text_to_text": (title_page_up, stay, 400, 3, TITLE_ROWS[3][1]),
+}
+
+
+def full_screen_size(case):
+    before, change, height, row, text = FULL_SCREEN_SIZES[case]
+
+    def scenario(session, _):
+        before(session)
+        session.key("alt+Return")
+        check(harness.wait_until(lambda: session.geometry() == (1024, 768), 10),
+              "Alt+Enter did not fill the screen: %dx%d" % session.geometry())
+        change(session)
+        session.key("alt+Return")
+        check(harness.wait_until(lambda: session.geometry() == (640, height), 10),
+              "%s: the window came back at %dx%d" % ((case,) + session.geometry()))
+        time.sleep(0.5)
+        check(session.geometry() == (640, height), "%s: the window changed to %dx%d" % ((case,) + session.geometry()))
+        session.wait_for_screen(lambda shot: (shot.width, shot.height) == (640, height)
+                                and shot.row_text(row).startswith(text),
+                                what="row %d reading %r in the window" % (row, text))
+
+    scenario.__name__ = "full_screen_" + case
+    return scenario
+
+
+
+# ------------------------------------------------------------------ partings from the window system
+
+GRAPH_SUMMARY = "Max. surface error for "
+
+
+def at_title_page(session):
+    title_page_up(session)
+
+
+def at_entry(session):
+    title_page_up(session)
+    session.key("space")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT), what="the diameter question")
+    session.type("12")
+    session.wait_for_screen(row_starts(25, DIAMETER_PROMPT + "12 "), what="a diameter being typed")
+
+
+def at_graph(session):
+    """The graph's key wait, with its summary tones sounding."""
+    reach_menu(session)
+    session.wait_for_screen(shows_menu, what="the main menu")
+    session.key("2")
+    session.wait_for_screen(row_starts(28, GRAPH_SUMMARY), what="the graph's summary line")
+
+
+def kill_client(session, _):
+    session.tool("xdotool", "windowkill", session.window)
+
+
+def end_server(session, _):
+    session.xvfb.terminate()
+
+
+def destroy_window(session, _):
+    session.tool("xdotool", "windowclose", session.window)
+
+
+LOST = "foucault: lost the connection to the display "
+
+# How the window system parts from the program: (what is done, exit code, the
+# line on stderr that says why, or None for none).
+ENDINGS = {
+    "killed": (kill_client, 1, LOST),
+    "server_ended": (end_server, 1, LOST),
+    "destroyed": (destroy_window, 0, None),
+}
+PLACES = {"title_page": at_title_page, "entry": at_entry, "graph": at_graph}
+REPEATS = 5
+
+
+def sound_closed(path):
+    """Whether the audio library's wave-file output was closed: its header then
+    gives the sizes of the file and its data (they stay unset otherwise)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 44 or data[:4] != b"RIFF":
+        return False
+    return struct.unpack("<I", data[4:8])[0] == len(data) - 8
+
+
+def parting(ending, place):
+    how, want_code, want_line = ENDINGS[ending]
+
+    def scenario(program, helper):
+        # The ending races the program's threads: only repeats show a race lost now and then.
+        for attempt in range(1, REPEATS + 1):
+            with harness.Session(program) as session:
+                PLACES[place](session)
+                how(session, helper)
+                started = time.monotonic()
+                harness.wait_until(lambda: session.proc.poll() is not None, 5, 0.02)
+                took = time.monotonic() - started
+                code = session.proc.poll()
+                where = "%s at the %s, run %d" % (ending, place, attempt)
+                check(code is not None, "%s: the program still runs 5 s later" % where)
+                err = session.stderr()
+                check(code == want_code, "%s: exit code %s; stderr: %s" % (where, code, err))
+                lines = [line for line in err.splitlines() if line.startswith("foucault:")]
+                if want_line is None:
+                    check(not lines, "%s: stderr says %r" % (where, lines))
+                else:
+                    check(len(lines) == 1 and lines[0].startswith(want_line) and lines[0].endswith(session.display),
+                          "%s: stderr says %r, not one line %r" % (where, lines, want_line + session.display))
+                check("AL lib" not in err and "Assertion" not in err, "%s: stderr: %s" % (where, err))
+                check(sound_closed(session.wave_path), "%s: the sound device was not closed" % where)
+                print("%s: exit code %d after %.2f s" % (where, code, took))
+
+    return scenario
+
+
 SCENARIOS = {f.__name__: f for f in (title_page, keys_reach_program, close_window, ctrl_break, alt_f4, pause,
                                      full_screen, no_audio_device, menu_tone, error_box_no_key, error_box_yes,
                                      error_box_mouse, error_box_close)}
+SCENARIOS.update({"full_screen_" + case: full_screen_size(case) for case in FULL_SCREEN_SIZES})
+
+# ------------------------------------------------------------------ start-up failures
+
+# A start-up that cannot have its window: (Xvfb's extra arguments, DISPLAY or
+# None for Xvfb's, the start of the line on stderr).
+STARTUP_FAILURES = {
+    "no_display": ((), "", "foucault: failed to open display"),
+    "no_glx": (("-extension", "GLX"), None, "foucault: OpenGL GLX extension not supported by display"),
+}
+
+
+def startup_failure(case, stderr_full):
+    xvfb_args, display, want_line = STARTUP_FAILURES[case]
+
+    def scenario(program, _):
+        with harness.Session(program, start_program=False, xvfb_args=xvfb_args) as session:
+            if display is not None:
+                session.env["DISPLAY"] = display
+            session.start(stderr_full=stderr_full)
+            # Start-up itself waits up to a second for the clock's next whole second.
+            harness.wait_until(lambda: session.proc.poll() is not None, 6, 0.02)
+            code = session.proc.poll()
+            check(code is not None, "%s: the program still runs 6 s after its start" % case)
+            err = session.stderr()
+            check(code == 1, "%s: exit code %s; stderr: %s" % (case, code, err))
+            check(sound_closed(session.wave_path), "%s: the sound device was not closed" % case)
+            if not stderr_full:
+                lines = err.splitlines()
+                check(len(lines) == 1 and lines[0].startswith(want_line),
+                      "%s: stderr says %r, not one line %r" % (case, lines, want_line))
+
+    return scenario
+
+
+# Each runs sessions of its own: called with the program and the helper.
+OWN_SESSIONS = {"parting_%s_at_%s" % (e, p): parting(e, p) for e in ENDINGS for p in PLACES}
+OWN_SESSIONS.update({"startup_%s%s" % (case, "_stderr_full" if full else ""): startup_failure(case, full)
+                     for case in STARTUP_FAILURES for full in (False, True)})
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in SCENARIOS:
-        fail("usage: window_test.py {%s} PROGRAM CLOSE-REQUEST-HELPER" % ",".join(SCENARIOS))
+    if len(sys.argv) != 4 or sys.argv[1] not in SCENARIOS and sys.argv[1] not in OWN_SESSIONS:
+        fail("usage: window_test.py {%s} PROGRAM CLOSE-REQUEST-HELPER" % ",".join(list(SCENARIOS) + list(OWN_SESSIONS)))
     scenario = sys.argv[1]
     program, helper = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    with harness.Session(program, start_program=scenario != "no_audio_device") as session:
-        SCENARIOS[scenario](session, helper)
+    if scenario in OWN_SESSIONS:
+        OWN_SESSIONS[scenario](program, helper)
+    else:
+        with harness.Session(program, start_program=scenario != "no_audio_device") as session:
+            SCENARIOS[scenario](session, helper)
     print("1 passed, 0 failed")
 
 
