@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program and its tests, and runs them all:
-# the unit and scenario tests, the real program under Xvfb, and the unit and
-# scenario tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and everything once more under ThreadSanitizer.
+# the unit and scenario tests and the real program under Xvfb, then all of it
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and once more
+# under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,7 +12,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_DESKTOP=ON >/dev/n
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DBUILD_DESKTOP=OFF >/dev/null
+# The same under AddressSanitizer and UndefinedBehaviorSanitizer, the real
+# program in its window included.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DBUILD_DESKTOP=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 

@@ -253,6 +253,10 @@ class Session:
         self.env = dict(os.environ)
         self.env.update({"DISPLAY": self.display, "ALSOFT_CONF": self.conf_path})
         self.env.pop("ALSOFT_DRIVERS", None)
+        # For a sanitizer build: a report ends the program with a code of its
+        # own, never one the program could end with itself.
+        self.env.setdefault("ASAN_OPTIONS", "exitcode=97")
+        self.env.setdefault("UBSAN_OPTIONS", "exitcode=98:print_stacktrace=1")
         # For a ThreadSanitizer build: stop at the first report, so the run fails.
         self.env["TSAN_OPTIONS"] = "halt_on_error=1 suppressions=" + os.path.join(
             os.path.dirname(os.path.abspath(__file__)), "tsan.supp")
