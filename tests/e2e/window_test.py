@@ -467,19 +467,20 @@ def startup_failure(case, stderr_full):
     return scenario
 
 
-# Each runs sessions of its own: called with the program and the helper.
+# These run sessions of their own: called with the program and the helper.
 OWN_SESSIONS = {"parting_%s_at_%s" % (e, p): parting(e, p) for e in ENDINGS for p in PLACES}
 OWN_SESSIONS.update({"startup_%s%s" % (case, "_stderr_full" if full else ""): startup_failure(case, full)
                      for case in STARTUP_FAILURES for full in (False, True)})
+SCENARIOS.update(OWN_SESSIONS)
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in SCENARIOS and sys.argv[1] not in OWN_SESSIONS:
-        fail("usage: window_test.py {%s} PROGRAM CLOSE-REQUEST-HELPER" % ",".join(list(SCENARIOS) + list(OWN_SESSIONS)))
+    if len(sys.argv) != 4 or sys.argv[1] not in SCENARIOS:
+        fail("usage: window_test.py {%s} PROGRAM CLOSE-REQUEST-HELPER" % ",".join(SCENARIOS))
     scenario = sys.argv[1]
     program, helper = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     if scenario in OWN_SESSIONS:
-        OWN_SESSIONS[scenario](program, helper)
+        SCENARIOS[scenario](program, helper)
     else:
         with harness.Session(program, start_program=scenario != "no_audio_device") as session:
             SCENARIOS[scenario](session, helper)
