@@ -70,8 +70,8 @@ bool build_frame(Picture& picture, std::uint64_t& last_version, FrameBuffers& bu
   const std::uint64_t version = picture.version();
   if (version == last_version) return false;
   if (!picture.try_begin_read()) return false;
-  std::uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = 0xFF000000u | picture.palette(i);
+  std::uint32_t colours[kPaletteEntries];
+  for (int i = 0; i < kPaletteEntries; ++i) colours[i] = 0xFF000000u | picture.palette(i);
   const int height = picture.height();
   const int index = buffers.begin_write();
   Frame& frame = buffers.frame_for_writing(index);

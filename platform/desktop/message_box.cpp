@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/glyphs.h"
+#include "platform/screen.h"
 
 namespace platform::desktop {
 namespace {
 
-constexpr int kScreenColumns = 80;
 constexpr int kMargin = 2;       // blank cells left and right of the text
 constexpr int kButtonWidth = 8;  // cells
 constexpr int kButtonGap = 2;    // cells between two buttons
@@ -32,8 +32,8 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }  // namespace
 
 BoxView::BoxView(const BoxContent& content, int screen_height) : yes_no_(content.yes_no) {
-  const int screen_rows = screen_height / 16;
-  const int widest_text = kScreenColumns - 2 * kMargin;
+  const int screen_rows = screen_height / kCellHeight;
+  const int widest_text = kColumns - 2 * kMargin;
   std::vector<std::string_view> lines = split_lines(content.text);
   // Title bar, blank, the lines, blank, buttons, blank.
   const int most_lines = screen_rows - 5;
@@ -46,7 +46,7 @@ BoxView::BoxView(const BoxContent& content, int screen_height) : yes_no_(content
   inner = std::min(inner, widest_text);
   columns_ = inner + 2 * kMargin;
   const int row_count = static_cast<int>(lines.size()) + 5;
-  column_ = (kScreenColumns - columns_) / 2;
+  column_ = (kColumns - columns_) / 2;
   row_ = std::max(0, (screen_rows - row_count) / 2);
   button_row_ = row_count - 2;
 
@@ -81,9 +81,9 @@ void BoxView::paint() {
     for (int c = 0; c < columns_; ++c) {
       const Cell& cell = rows_[r][c];
       const Glyph& glyph = glyphs[cell.code];
-      for (int gy = 0; gy < 16; ++gy) {
-        std::uint32_t* out = &pixels_[(r * 16 + gy) * w + c * 8];
-        for (int gx = 0; gx < 8; ++gx)
+      for (int gy = 0; gy < kCellHeight; ++gy) {
+        std::uint32_t* out = &pixels_[(r * kCellHeight + gy) * w + c * kCellWidth];
+        for (int gx = 0; gx < kCellWidth; ++gx)
           out[gx] = (glyph[gy] & (0x80 >> gx)) ? cell.foreground : cell.background;
       }
     }
@@ -103,7 +103,7 @@ BoxAnswer BoxView::key(unsigned char character) const {
 
 BoxAnswer BoxView::click(int x, int y) const {
   if (x < left() || y < top()) return BoxAnswer::none;
-  const int column = (x - left()) / 8, row = (y - top()) / 16;
+  const int column = (x - left()) / kCellWidth, row = (y - top()) / kCellHeight;
   if (row != button_row_) return BoxAnswer::none;
   for (const Button& b : buttons_) {
     if (column >= b.column && column < b.column + b.width) return b.answer;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen.h"
+
 namespace platform::desktop {
 
 struct BoxContent {
@@ -20,17 +22,17 @@ struct BoxContent {
 
 enum class BoxAnswer { none, yes, no };  // OK answers yes
 
-// One box as shown: where it lies on a screen 640 pixels wide and rows_px
-// high, its pixels, and what a key or a click answers.
+// One box as shown: where it lies on a screen kPictureWidth pixels wide and
+// screen_height high, its pixels, and what a key or a click answers.
 class BoxView {
  public:
   BoxView(const BoxContent& content, int screen_height);
 
   // Position and size in pixels of the screen.
-  int left() const { return column_ * 8; }
-  int top() const { return row_ * 16; }
-  int width() const { return columns_ * 8; }
-  int height() const { return static_cast<int>(rows_.size()) * 16; }
+  int left() const { return column_ * kCellWidth; }
+  int top() const { return row_ * kCellHeight; }
+  int width() const { return columns_ * kCellWidth; }
+  int height() const { return static_cast<int>(rows_.size()) * kCellHeight; }
   // width() x height() words, 0xAARRGGBB, row by row from the top.
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 

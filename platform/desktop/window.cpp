@@ -17,7 +17,9 @@
 namespace platform::desktop {
 namespace {
 
-constexpr int kTextureWidth = 1024, kTextureHeight = 512;  // powers of two hold a 640 x 480 picture
+// Powers of two that hold the largest picture.
+constexpr int kTextureWidth = 1024, kTextureHeight = 512;
+static_assert(kTextureWidth >= kPictureWidth && kTextureHeight >= kMaxPictureHeight);
 // One tick about every 16 ms, some 60 times a second: 12 ms of timer, then
 // a 4 ms pause after the tick's work, which leaves the processor to the
 // other threads right after a frame went up (its upload and drawing are the
@@ -72,9 +74,9 @@ unsigned make_texture() {
 }
 
 // Draws width x height texels of a texture over a rectangle of the screen's
-// pixels (640 wide, screen_height high), scaled to the client area.
+// pixels (kPictureWidth wide, screen_height high), scaled to the client area.
 void draw_textured(unsigned texture, int left, int top, int width, int height, int screen_height) {
-  const float x0 = 2.0f * left / 640 - 1, x1 = 2.0f * (left + width) / 640 - 1;
+  const float x0 = 2.0f * left / kPictureWidth - 1, x1 = 2.0f * (left + width) / kPictureWidth - 1;
   const float y0 = 1 - 2.0f * top / screen_height, y1 = 1 - 2.0f * (top + height) / screen_height;
   const float u = static_cast<float>(width) / kTextureWidth, v = static_cast<float>(height) / kTextureHeight;
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -110,7 +112,7 @@ void Window::create(int& argc, char** argv) {
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
   if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE))
     fail("the display offers no double-buffered mode with depth buffer and multisampling");
-  glutInitWindowSize(640, 400);
+  glutInitWindowSize(kPictureWidth, kTextPictureHeight);
   glutCreateWindow("Untitled");
 
   glutDisplayFunc(on_display);
@@ -195,7 +197,7 @@ void Window::on_special(int key, int, int) {
 void Window::on_mouse(int button, int state, int x, int y) {
   Window& w = *the_window;
   if (button != GLUT_LEFT_BUTTON || state != GLUT_UP || !w.box_view_) return;
-  const int sx = x * 640 / w.window_width_, sy = y * w.screen_height() / w.window_height_;
+  const int sx = x * kPictureWidth / w.window_width_, sy = y * w.screen_height() / w.window_height_;
   w.answer_box(w.box_view_->click(sx, sy));
 }
 
@@ -291,7 +293,7 @@ void Window::open_next_box() {
   glutPostRedisplay();
 }
 
-int Window::screen_height() const { return shown_height_ != 0 ? shown_height_ : 400; }
+int Window::screen_height() const { return shown_height_ != 0 ? shown_height_ : kTextPictureHeight; }
 
 void Window::tick() {
   poll_raw_events();
@@ -310,7 +312,7 @@ void Window::tick() {
   if (index >= 0) {
     const Frame& frame = frames_.frame(index);
     glBindTexture(GL_TEXTURE_2D, frame_texture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, frame.height, GL_BGRA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, frame.height, GL_BGRA, GL_UNSIGNED_BYTE,
                     frame.pixels.data());
     if (frame.height != shown_height_) {
       shown_height_ = frame.height;
@@ -331,21 +333,21 @@ void Window::tick() {
 // is not asked over and over.
 void Window::fit_to_screen() {
   if (full_screen_ || shown_height_ == 0) return;
-  if (window_width_ == 640 && window_height_ == shown_height_) return;
+  if (window_width_ == kPictureWidth && window_height_ == shown_height_) return;
   if (asked_height_ == shown_height_ && asked_at_width_ == window_width_ &&
       asked_at_height_ == window_height_)
     return;
   asked_height_ = shown_height_;
   asked_at_width_ = window_width_;
   asked_at_height_ = window_height_;
-  glutReshapeWindow(640, shown_height_);
+  glutReshapeWindow(kPictureWidth, shown_height_);
 }
 
 void Window::draw() {
   if (closed_) return;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (shown_height_ != 0) draw_textured(frame_texture_, 0, 0, 640, shown_height_, shown_height_);
+  if (shown_height_ != 0) draw_textured(frame_texture_, 0, 0, kPictureWidth, shown_height_, shown_height_);
   if (box_view_) {
     if (!box_uploaded_) {
       glBindTexture(GL_TEXTURE_2D, box_texture_);

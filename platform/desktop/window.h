@@ -65,7 +65,7 @@ class Window {
   BoxHandOver& boxes_;
   bool closed_ = false;
   bool full_screen_ = false;
-  int window_width_ = 640, window_height_ = 400;
+  int window_width_ = kPictureWidth, window_height_ = kTextPictureHeight;
   // The size last asked for outside full screen, and the window's size then.
   int asked_height_ = 0, asked_at_width_ = 0, asked_at_height_ = 0;
   int shown_height_ = 0;  // height of the frame in the texture, 0 before the first
