@@ -416,13 +416,13 @@ def parting(ending, place):
                 check(code is not None, "%s: the program still runs 5 s later" % where)
                 err = session.stderr()
                 check(code == want_code, "%s: exit code %s; stderr: %s" % (where, code, err))
-                lines = [line for line in err.splitlines() if line.startswith("foucault:")]
+                # Nothing else: no message of the libraries' own exit handlers.
+                lines = err.splitlines()
                 if want_line is None:
                     check(not lines, "%s: stderr says %r" % (where, lines))
                 else:
-                    check(len(lines) == 1 and lines[0].startswith(want_line) and lines[0].endswith(session.display),
+                    check(lines == [want_line + session.display],
                           "%s: stderr says %r, not one line %r" % (where, lines, want_line + session.display))
-                check("AL lib" not in err and "Assertion" not in err, "%s: stderr: %s" % (where, err))
                 check(sound_closed(session.wave_path), "%s: the sound device was not closed" % where)
                 print("%s: exit code %d after %.2f s" % (where, code, took))
 
