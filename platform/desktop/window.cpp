@@ -323,24 +323,21 @@ void Window::tick() {
     }
     glutPostRedisplay();
   }
-  fit_to_screen();
+  if (const auto size = fit_.to_ask(full_screen_, {window_width_, window_height_}, shown_height_))
+    glutReshapeWindow(size->width, size->height);
 }
 
-// Outside full screen the window has the screen's pixel size. A size is asked
-// for again only when the window changed since the last request: leaving
-// full screen restores the size from before, which may be the other
-// screen's, and a window manager that holds the window at a size of its own
-// is not asked over and over.
-void Window::fit_to_screen() {
-  if (full_screen_ || shown_height_ == 0) return;
-  if (window_width_ == kPictureWidth && window_height_ == shown_height_) return;
-  if (asked_height_ == shown_height_ && asked_at_width_ == window_width_ &&
-      asked_at_height_ == window_height_)
-    return;
-  asked_height_ = shown_height_;
-  asked_at_width_ = window_width_;
-  asked_at_height_ = window_height_;
-  glutReshapeWindow(kPictureWidth, shown_height_);
+std::optional<ScreenFit::Size> ScreenFit::to_ask(bool full_screen, Size window, int screen_height) {
+  const Size wanted{kPictureWidth, screen_height};
+  if (full_screen || screen_height == 0) return std::nullopt;
+  if (window == wanted) {
+    asked_ = {};  // done: a later change of screen asks anew
+    return std::nullopt;
+  }
+  if (asked_ == wanted && asked_at_ == window) return std::nullopt;
+  asked_ = wanted;
+  asked_at_ = window;
+  return wanted;
 }
 
 void Window::draw() {

@@ -21,6 +21,25 @@
 
 namespace platform::desktop {
 
+// Outside full screen the window has the screen's pixel size. A size is asked
+// for again only when the window changed since the last request: leaving
+// full screen restores the size from before, which may be the other
+// screen's, while a window manager that holds the window at a size of its
+// own is not asked over and over.
+class ScreenFit {
+ public:
+  struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+  };
+  // The size to ask the window for now, if any. screen_height is 0 before
+  // the first frame.
+  std::optional<Size> to_ask(bool full_screen, Size window, int screen_height);
+
+ private:
+  Size asked_, asked_at_;
+};
+
 class Window {
  public:
   // The end asked for on a fatal error of the window system, which ends the
@@ -54,7 +73,6 @@ class Window {
   void draw();
   void poll_raw_events();
   void end_request();
-  void fit_to_screen();
   void act(const KeyOutcome& outcome);
   void answer_box(BoxAnswer answer);
   void open_next_box();
@@ -66,8 +84,7 @@ class Window {
   bool closed_ = false;
   bool full_screen_ = false;
   int window_width_ = kPictureWidth, window_height_ = kTextPictureHeight;
-  // The size last asked for outside full screen, and the window's size then.
-  int asked_height_ = 0, asked_at_width_ = 0, asked_at_height_ = 0;
+  ScreenFit fit_;
   int shown_height_ = 0;  // height of the frame in the texture, 0 before the first
   unsigned frame_texture_ = 0, box_texture_ = 0;
   std::deque<BoxContent> own_boxes_;
