@@ -82,10 +82,10 @@ void make_executable_folder_current() {
   if (!error) std::filesystem::current_path(exe.parent_path(), error);
 }
 
-// The layer's timers count whole seconds of the wall clock from the start:
-// starting on a second's edge makes the first of them a whole second too.
-// The program sets no timer; it still starts as every program of the layer
-// does, up to a second later.
+// The program starts on a second's edge of the wall clock, so that anything
+// counted in the clock's seconds from the start (a timer of the layer) begins
+// with a whole second. This program sets no timer: the wait only delays the
+// start by less than a second.
 void wait_for_next_second() {
   using namespace std::chrono;
   const auto now = system_clock::now();
