@@ -42,8 +42,8 @@ class ScreenFit {
 
 class Window {
  public:
-  // The end asked for on a fatal error of the window system, which ends the
-  // process from wherever it strikes.
+  // A fatal error of the window system asks end for the process's end (the
+  // libraries' error hooks serve the whole process).
   Window(Runtime& runtime, FrameBuffers& frames, BoxHandOver& boxes, ProcessEnd& end);
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
