@@ -170,7 +170,7 @@ void error_graph(Runtime& rt, ProgramState& s) {
   // The profile closes at the edge only when the reduction's sums are finite.
   if (s.y_scale != 0 && platform::absolute_value(s.edge_height / s.y_scale) < 0.015f) print_summary(rt, s);
 
-  wait_for_key(rt);
+  rt.wait_for_key();
 }
 
 }  // namespace app

@@ -81,7 +81,7 @@ void run(Runtime& rt, ProgramState& s) {
     switch (step) {
       case Step::title_page:
         show_title_page(rt);
-        wait_for_key(rt);
+        rt.wait_for_key();
         step = Step::picture_preparation;
         break;
       case Step::picture_preparation:
@@ -136,11 +136,6 @@ void run(Runtime& rt, ProgramState& s) {
 }
 
 }  // namespace
-
-void wait_for_key(Runtime& rt, platform::Where w) {
-  while (rt.poll_key(w).empty()) {
-  }
-}
 
 void main_flow(Runtime& rt) {
   platform::request_extended_precision();

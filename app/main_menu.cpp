@@ -71,8 +71,7 @@ float run_main_menu(Runtime& rt, ProgramState& s) {
 
   rt.set_text_colors(12);
   for (;;) {
-    Text key;
-    while (key.empty()) key = rt.poll_key();
+    const Text key = rt.wait_for_key();
     const float choice = static_cast<float>(platform::text_to_number(key));
     if (choice >= 1 && choice <= 5) return choice;
     print_centered(rt, 17, "(Deve essere un numero compreso fra 1 e 5)");

@@ -64,7 +64,7 @@ void results_table(Runtime& rt, ProgramState& s) {
     s.table_half = 6;
   }
 
-  wait_for_key(rt);
+  rt.wait_for_key();
 }
 
 }  // namespace app

@@ -11,9 +11,6 @@ namespace app {
 
 using platform::Runtime;
 
-// Polls until a key comes and discards it, whatever it is.
-void wait_for_key(Runtime& rt, platform::Where w = platform::Where::current());
-
 // Drawings that illustrate the entry screens.
 void prepare_couder_picture(Runtime& rt, ProgramState& s);
 void draw_mirror_blank(Runtime& rt, ProgramState& s);

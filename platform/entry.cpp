@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-constexpr int kPollMs = 10;
-constexpr int kBellMs = 250;
 constexpr std::size_t kMaxZerosAfterPoint = 43;
 constexpr std::size_t kMaxDigitsWithFraction = 8;
 // The decimal magnitude m of 0.ddd x 10^m, and the first seven significant
@@ -242,7 +240,7 @@ class EntryEditor {
           }
           break;
         case 7:
-          rt_.backend().sleep_ms(kBellMs);
+          rt_.ring_bell();
           break;
         case 10:
         case 11:
@@ -269,12 +267,13 @@ class EntryEditor {
         hide_mark();
         return std::nullopt;
       }
-      if (const auto key = rt_.keys().pop()) {
+      // A key that waits is taken before the mark shows; the rest comes
+      // only with the mark on show.
+      if (const auto key = rt_.next_key(mark_ ? rest_ms::kEntry : 0)) {
         hide_mark();
         return key;
       }
       show_mark();
-      rt_.idle_wait(kPollMs);
     }
   }
 

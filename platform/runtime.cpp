@@ -1,19 +1,14 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/numbers.h"
 
 namespace platform {
-namespace {
-
-// How long an empty poll of the key ring lets the other threads run.
-constexpr int kIdlePollMs = 5;
-
-}  // namespace
 
 Runtime::Runtime(Backend& backend) : backend_(backend) {
-  screen_.set_bell([this] { backend_.sleep_ms(250); });
+  screen_.set_bell([this] { ring_bell(); });
 }
 
 Runtime::~Runtime() = default;
@@ -32,19 +27,22 @@ void Runtime::run_program(const std::function<void(Runtime&)>& program) {
 void Runtime::key_event(Key key) {
   if (paused_.load()) {
     paused_.store(false);  // the key that ends a pause goes no further
-    return;
+  } else {
+    keys_.push(key);
   }
-  keys_.push(key);
+  wake_.bump();
 }
 
 void Runtime::request_pause() {
   paused_.store(true);
   attention_.store(true, std::memory_order_release);
+  wake_.bump();
 }
 
 void Runtime::request_end() {
   end_requested_.store(true);
   attention_.store(true, std::memory_order_release);
+  wake_.bump();
 }
 
 // ---------------------------------------------------------------- errors
@@ -57,9 +55,11 @@ void Runtime::raise(int code) {
 
 void Runtime::statement_checkpoint(std::uint32_t statement) {
   attention_.store(false);
-  while (paused_.load() || end_requested_.load()) {
+  for (;;) {
+    const std::uint32_t seen = wake_.current();
     if (end_requested_.load()) park_program_thread();
-    backend_.sleep_ms(10);
+    if (!paused_.load()) break;
+    backend_.rest(wake_, seen, rest_ms::kPause);
   }
   if (pending_error_ == 0) return;
   const std::string title = "Unhandled Error #" + std::to_string(pending_error_);
@@ -146,23 +146,39 @@ Text Runtime::blanks_for_print(std::int64_t n) { return spacing(n, &Screen::blan
 
 // ---------------------------------------------------------------- keys, tones, end
 
-Text Runtime::poll_key(Where w) {
+std::optional<Key> Runtime::take_or_rest(int ms, bool single_poll) {
+  // The word first: a key or request that comes after this read moves it on,
+  // and the rest below then ends at once.
+  const std::uint32_t seen = wake_.current();
+  if (const auto key = keys_.pop()) return key;
+  if (ms == 0 || end_requested_.load()) return std::nullopt;
+  const unsigned before = rest_word_ == seen ? settled_ : 0;
+  settled_ = std::min(single_poll ? before + 1 : 2u, 2u);
+  rest_word_ = seen;
+  rests_.store(std::uint64_t{seen} << 2 | settled_, std::memory_order_release);
+  backend_.rest(wake_, seen, ms);
+  return std::nullopt;
+}
+
+Text Runtime::take_key(const Where& w, int ms, bool single_poll) {
   Text key;
   if (!pending()) {
-    if (const auto k = keys_.pop()) {
+    if (const auto k = take_or_rest(ms, single_poll)) {
       key = k->character != 0 ? Text(1, static_cast<char>(k->character))
                               : Text{'\0', static_cast<char>(k->scan_code)};
-    } else {
-      idle_wait(kIdlePollMs);
     }
   }
   check(w);
   return key;
 }
 
-void Runtime::idle_wait(int ms) {
-  empty_polls_.fetch_add(1, std::memory_order_release);
-  backend_.sleep_ms(ms);
+Text Runtime::poll_key(Where w) { return take_key(w, rest_ms::kPollKey, true); }
+
+Text Runtime::wait_for_key(Where w) {
+  for (;;) {
+    Text key = take_key(w, rest_ms::kUntilNews, false);
+    if (!key.empty()) return key;
+  }
 }
 
 void Runtime::play_tone(double frequency, double ticks, Where w) {
@@ -185,8 +201,7 @@ void Runtime::end_program() {
   }
   for (;;) {
     if (end_requested_.load()) park_program_thread();
-    if (keys_.pop()) park_program_thread();
-    idle_wait(100);
+    if (next_key(rest_ms::kEndMessage)) park_program_thread();
   }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/screen.h"
 #include "platform/texts.h"
 #include "platform/tones.h"
+#include "platform/wake.h"
 
 namespace platform {
 
@@ -41,7 +42,27 @@ class Backend {
   virtual void tell(std::string_view title, std::string_view text) = 0;
   // Lets the program thread sleep; a test may shorten it.
   virtual void sleep_ms(int ms) = 0;
+  // Lets the program thread sleep between keys while the wake word holds
+  // seen, at most ms (kUntilNews: no limit); a test may stand in for it.
+  virtual void rest(const WakeWord& wake, std::uint32_t seen, int ms) { wake.wait(seen, ms); }
 };
+
+// How long the program thread rests at most when it finds no key; a key or
+// a request ends the rest at once.
+namespace rest_ms {
+inline constexpr int kPollKey = 5;       // poll_key on its own: yields briefly
+inline constexpr int kEntry = 10;        // the entry editor's poll
+inline constexpr int kEndMessage = 100;  // end_program's poll for the last key
+inline constexpr int kPause = 10;        // a paused program, between looks
+// The key waits of the program's own (title page, menu, table, graph): only
+// a key or a request brings anything to do, and each ends the rest.
+inline constexpr int kUntilNews = kWaitWithoutLimit;
+}  // namespace rest_ms
+
+// How long byte 7 (the bell) holds the program up.
+inline constexpr int kBellMs = 250;
+
+class HeadlessSession;
 
 // Thrown on the program thread to stop it for good; caught where it started.
 struct ProgramParked {};
@@ -79,10 +100,13 @@ class Runtime final : public ErrorSink {
   KeyRing& keys() { return keys_; }
   ToneQueue& tones() { return tones_; }
   const Picture& picture() const { return screen_.picture(); }
-  // Counts how often the program found the key ring empty; a test waits on it.
-  std::uint64_t empty_polls() const { return empty_polls_.load(std::memory_order_acquire); }
-  // Program thread: found no key; lets the other threads run for ms.
-  void idle_wait(int ms);
+
+  // ---- Program thread: one pass of a key wait; every wait of the program
+  // goes through it. Takes the oldest waiting key; when none waits, rests
+  // until a key arrives, a request is made or ms have passed (see rest_ms),
+  // and gives nullopt. It does not rest once an end has been requested, nor
+  // for ms 0.
+  std::optional<Key> next_key(int ms) { return take_or_rest(ms, false); }
 
   // ---- Program thread: statements. Each ends with the statement check.
   void set_screen_mode(int mode, Where w = Where::current());
@@ -96,6 +120,9 @@ class Runtime final : public ErrorSink {
   // Prints one text without the fit check (prompts, masked numbers, labels).
   void print_unchecked(std::string_view text, bool line_end, Where w = Where::current());
   Text poll_key(Where w = Where::current());
+  // Polls until a key comes, with the statement check between polls, and
+  // returns it: the waits of the title page, the menu, the table and the graph.
+  Text wait_for_key(Where w = Where::current());
   // The entry editor for one number (entry.cpp); on an end request the
   // program thread parks here.
   void read_entry(float& target, Where w = Where::current());
@@ -131,12 +158,22 @@ class Runtime final : public ErrorSink {
   void statement_checkpoint(std::uint32_t statement);
   [[noreturn]] void park_program_thread();
 
-  // The layer's own pieces, for the entry editor and tests.
+  // Byte 7: holds the program up for kBellMs.
+  void ring_bell() { backend_.sleep_ms(kBellMs); }
+
+  // The screen the program draws on, for the entry editor and the window's
+  // frame builder.
   Screen& screen() { return screen_; }
-  Backend& backend() { return backend_; }
 
  private:
+  // The headless session tells from the wait marks when the program idles.
+  friend class HeadlessSession;
   Text spacing(std::int64_t n, Text (Screen::*layout)(std::int64_t) const);
+  // next_key; single_poll marks poll_key's own brief rest, which is no wait
+  // yet for the headless session until a second one follows.
+  std::optional<Key> take_or_rest(int ms, bool single_poll);
+  // poll_key with a rest of ms.
+  Text take_key(const Where& w, int ms, bool single_poll);
   // One statement: its work, skipped while an error is pending, then the check.
   template <typename Work>
   void statement(const Where& w, Work work) {
@@ -156,7 +193,15 @@ class Runtime final : public ErrorSink {
   std::atomic<bool> paused_{false};
   std::atomic<bool> end_requested_{false};
   std::atomic<bool> parked_{false};
-  std::atomic<std::uint64_t> empty_polls_{0};
+  // Bumped by every key and request; the program thread rests on it.
+  WakeWord wake_;
+  // The rests at key waits, for the headless session: the wake word the
+  // latest rest began on, shifted left twice, and in the low two bits how
+  // far the program has settled on that word: 1 after one single poll's
+  // rest, 2 (waiting) after two of those or after one rest of a wait.
+  std::atomic<std::uint64_t> rests_{0};
+  std::uint32_t rest_word_ = 0;  // program thread only
+  unsigned settled_ = 0;         // program thread only
   std::string data_items_;
   std::size_t data_position_ = 0;
 };

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 
 #include "platform/headless/session.h"
 #include "tests/fixture.h"
+#include "tests/scripted_keys.h"
 
 namespace platform {
 namespace {
@@ -347,25 +347,7 @@ TEST(EntryEnd, PendingErrorLeavesTheTargetAndTheKeys) {
 
 // ---------------------------------------------------------------- a runtime fed from a script
 
-// Runs the program on the test's thread and hands it the script's keys
-// whenever it waits, so whole sequences of any length go in at once.
-class ScriptedKeys final : public Backend {
- public:
-  ScriptedKeys() : runtime(*this) {}
-
-  bool ask_yes_no(std::string_view, std::string_view) override { return false; }
-  void tell(std::string_view, std::string_view) override {}
-  void sleep_ms(int ms) override {
-    sleeps.push_back(ms);
-    while (!script.empty() && runtime.keys().push(script.front())) script.pop_front();
-    // Out of keys: end the program rather than wait for ever.
-    if (script.empty() && runtime.keys().empty()) runtime.request_end();
-  }
-
-  std::deque<Key> script;
-  std::vector<int> sleeps;
-  Runtime runtime;
-};
+using testing_support::ScriptedKeys;
 
 Key key_of(char c) { return Key{static_cast<std::uint8_t>(c), 0}; }
 

@@ -92,6 +92,7 @@ class ScriptedWaits final : public Backend {
     if (on_wait) on_wait(waits);
     if (waits > 100) runtime.request_end();  // never wait for ever
   }
+  void rest(const WakeWord&, std::uint32_t, int ms) override { sleep_ms(ms); }
 
   int waits = 0;
   std::function<void(int)> on_wait;

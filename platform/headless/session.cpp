@@ -23,7 +23,15 @@ void HeadlessSession::type(std::string_view text) {
 
 void HeadlessSession::press(Key key) {
   runtime_.key_event(key);
-  polls_after_keys_ = runtime_.empty_polls();
+  keys_word_ = runtime_.wake_.current();
+}
+
+bool HeadlessSession::resting_since_last_key() const {
+  const std::uint64_t rests = runtime_.rests_.load(std::memory_order_acquire);
+  const auto word = static_cast<std::uint32_t>(rests >> 2);
+  // A single poll that finds no key (such as the menu's key drop) is no key
+  // wait yet; a second one in a row is.
+  return static_cast<std::int32_t>(word - keys_word_) >= 0 && (rests & 3) >= 2;
 }
 
 bool HeadlessSession::wait_idle(std::chrono::milliseconds timeout) {
@@ -34,8 +42,7 @@ bool HeadlessSession::wait_idle(std::chrono::milliseconds timeout) {
       std::lock_guard lock(mutex_);
       if (showing_ && !answer_) return true;
     }
-    // Two empty polls after the last key: the first may have begun before it.
-    if (runtime_.keys().empty() && runtime_.empty_polls() > polls_after_keys_ + 1) return true;
+    if (resting_since_last_key()) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return false;
@@ -61,9 +68,11 @@ void HeadlessSession::answer(bool yes) {
     std::lock_guard lock(mutex_);
     if (!showing_ || answer_) return;
     answer_ = yes;
+    // What the program does after the box counts as after the last key.
+    runtime_.wake_.bump();
+    keys_word_ = runtime_.wake_.current();
   }
   answered_.notify_all();
-  polls_after_keys_ = runtime_.empty_polls();
 }
 
 std::vector<MessageBox> HeadlessSession::boxes() {

@@ -65,9 +65,11 @@ class HeadlessSession final : private Backend {
   bool ask_yes_no(std::string_view title, std::string_view text) override;
   void tell(std::string_view title, std::string_view text) override;
   void sleep_ms(int ms) override;
+  // The program has rested at a key wait twice since the last key or answer.
+  bool resting_since_last_key() const;
 
   Runtime runtime_{*this};
-  std::uint64_t polls_after_keys_ = 0;
+  std::uint32_t keys_word_ = 0;  // the runtime's wake word after the last key or answer
   std::mutex mutex_;
   std::condition_variable answered_;
   std::optional<MessageBox> showing_;
