@@ -2,6 +2,9 @@
 // steps, the key dropped after a reduction, and the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tests/scripted_keys.h"
 #include "tests/session_fixture.h"
 
 namespace {
@@ -138,6 +141,25 @@ TEST(Flow, EndRequestWhileAQuestionWaitsEndsTheProgram) {
   p.type(" ");
   p.session().runtime().request_end();
   EXPECT_TRUE(p.session().wait_ended());
+}
+
+// Where the program rests when no key waits: at its own key waits until a key
+// comes, in an entry and at the end message for their polls, and briefly
+// only at the key drop after each reduction.
+TEST(Flow, EveryWaitRestsUntilAKeyAndOnlyTheKeyDropPollsBriefly) {
+  auto keys = std::make_unique<testing_support::ScriptedKeys>(1);
+  keys->add(" 200\r1200\r4\r-1\r44\r66\r84\r100\r0\r.37\r.75\r1.16\r1\r");
+  keys->add("1 2 \r5k");  // table, graph, magnification, end
+  keys->runtime.run_program(app::main_flow);
+  const auto count = [&](int ms) { return std::ranges::count(keys->sleeps, ms); };
+  EXPECT_EQ(count(platform::rest_ms::kPollKey), 2) << "the two key drops";
+  EXPECT_EQ(count(platform::rest_ms::kUntilNews), 4) << "title page, table, menu, graph";
+  EXPECT_EQ(count(platform::rest_ms::kEndMessage), 1);
+  EXPECT_EQ(count(platform::rest_ms::kEntry) + count(platform::rest_ms::kPollKey) +
+                count(platform::rest_ms::kUntilNews) + count(platform::rest_ms::kEndMessage),
+            static_cast<std::ptrdiff_t>(keys->sleeps.size()))
+      << "no other rest or sleep";
+  EXPECT_TRUE(keys->script.empty());
 }
 
 }  // namespace
