@@ -21,9 +21,10 @@ namespace {
 constexpr int kTextureWidth = 1024, kTextureHeight = 512;
 static_assert(kTextureWidth >= kPictureWidth && kTextureHeight >= kMaxPictureHeight);
 // One tick about every 16 ms, some 60 times a second: 12 ms of timer, then
-// a 4 ms pause after the tick's work, which leaves the processor to the
-// other threads right after a frame went up (its upload and drawing are the
-// main thread's heaviest work).
+// a 4 ms pause after a tick that put a frame up, which leaves the processor
+// to the other threads right after the frame (its upload and drawing are
+// the main thread's heaviest work); a tick with no frame waits the 16 ms on
+// the timer alone.
 constexpr int kTimerMs = 12;
 constexpr auto kTimerPause = std::chrono::milliseconds(4);
 
@@ -210,9 +211,14 @@ void Window::on_close() {
 void Window::on_timer(int) {
   Window& w = *the_window;
   if (w.closed_) return;
-  w.tick();
-  std::this_thread::sleep_for(kTimerPause);
-  glutTimerFunc(kTimerMs, on_timer, 0);
+  // The pause follows a tick that put a frame up; a tick that found none did
+  // no work to pause after, and waits the whole interval on the timer alone.
+  if (w.tick()) {
+    std::this_thread::sleep_for(kTimerPause);
+    glutTimerFunc(kTimerMs, on_timer, 0);
+  } else {
+    glutTimerFunc(kTimerMs + static_cast<unsigned>(kTimerPause.count()), on_timer, 0);
+  }
 }
 
 // ---------------------------------------------------------------- work
@@ -295,9 +301,9 @@ void Window::open_next_box() {
 
 int Window::screen_height() const { return shown_height_ != 0 ? shown_height_ : kTextPictureHeight; }
 
-void Window::tick() {
+bool Window::tick() {
   poll_raw_events();
-  if (closed_) return;
+  if (closed_) return false;
 
   // The box: the program's may be withdrawn or ended; a new one may wait.
   if (box_content_ && box_handed_over_ && (runtime_.end_requested() || !boxes_.still_asked())) {
@@ -309,7 +315,8 @@ void Window::tick() {
   if (!box_content_) open_next_box();
 
   const int index = frames_.show_newest();
-  if (index >= 0) {
+  const bool frame_went_up = index >= 0;
+  if (frame_went_up) {
     const Frame& frame = frames_.frame(index);
     glBindTexture(GL_TEXTURE_2D, frame_texture_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, frame.height, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -325,6 +332,7 @@ void Window::tick() {
   }
   if (const auto size = fit_.to_ask(full_screen_, {window_width_, window_height_}, shown_height_))
     glutReshapeWindow(size->width, size->height);
+  return frame_went_up;
 }
 
 std::optional<ScreenFit::Size> ScreenFit::to_ask(bool full_screen, Size window, int screen_height) {

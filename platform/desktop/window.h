@@ -69,7 +69,8 @@ class Window {
   static void on_close();
   static void on_timer(int);
 
-  void tick();
+  // One pass of the display timer; true when a new frame went up.
+  bool tick();
   void draw();
   void poll_raw_events();
   void end_request();
