@@ -211,8 +211,9 @@ void Window::on_close() {
 void Window::on_timer(int) {
   Window& w = *the_window;
   if (w.closed_) return;
-  // The pause follows a tick that put a frame up; a tick that found none did
-  // no work to pause after, and waits the whole interval on the timer alone.
+  // The pause follows a tick that put a frame up and drew it; a tick that
+  // found none did no work to pause after, and waits the whole interval on
+  // the timer alone.
   if (w.tick()) {
     std::this_thread::sleep_for(kTimerPause);
     glutTimerFunc(kTimerMs, on_timer, 0);
@@ -328,7 +329,7 @@ bool Window::tick() {
         box_uploaded_ = false;
       }
     }
-    glutPostRedisplay();
+    draw();
   }
   if (const auto size = fit_.to_ask(full_screen_, {window_width_, window_height_}, shown_height_))
     glutReshapeWindow(size->width, size->height);
