@@ -43,7 +43,7 @@ class Backend {
   // Lets the program thread sleep; a test may shorten it.
   virtual void sleep_ms(int ms) = 0;
   // Lets the program thread sleep between keys while the wake word holds
-  // seen, at most ms (kUntilNews: no limit); a test may stand in for it.
+  // seen, at most ms (kWaitWithoutLimit: no limit); a test may stand in.
   virtual void rest(const WakeWord& wake, std::uint32_t seen, int ms) { wake.wait(seen, ms); }
 };
 

@@ -160,7 +160,7 @@ class Screen {
   GraphicsState& graphics_state() { return graphics_; }
   const GraphicsState& graphics_state() const { return graphics_; }
 
-  // Called for byte 7 in printed text; the runtime makes it wait 250 ms.
+  // Called for byte 7 in printed text; the runtime makes it wait kBellMs.
   void set_bell(std::function<void()> bell) { bell_ = std::move(bell); }
 
  private:

@@ -65,7 +65,7 @@ class HeadlessSession final : private Backend {
   bool ask_yes_no(std::string_view title, std::string_view text) override;
   void tell(std::string_view title, std::string_view text) override;
   void sleep_ms(int ms) override;
-  // The program has rested at a key wait twice since the last key or answer.
+  // The program has settled at a key wait since the last key or answer.
   bool resting_since_last_key() const;
 
   Runtime runtime_{*this};
