@@ -5,7 +5,9 @@
  *       "Untitled" shows something other than black in text cell ROW, COL,
  *       the milliseconds since the last whole second of the clock then (the
  *       program waits for a whole second before it makes its window), and
- *       the program's process id.
+ *       the program's process id. PROGRAM's output goes to /dev/null, so
+ *       that whoever reads xprobe's output to its end does not wait for
+ *       PROGRAM to end too.
  *   xprobe keyecho WINDOW CHAR ROW COL
  *       sends the key CHAR to WINDOW and prints the milliseconds until text
  *       cell ROW, COL changes.
@@ -13,6 +15,7 @@
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -71,6 +74,12 @@ int main(int argc, char **argv) {
     double t0 = now_ms();
     pid_t pid = fork();
     if (pid == 0) {
+      int null_fd = open("/dev/null", O_WRONLY);
+      if (null_fd >= 0) {
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        close(null_fd);
+      }
       execvp(argv[5], argv + 5);
       _exit(127);
     }

@@ -207,18 +207,31 @@ void Screen::wrap_if_no_room(std::string_view text) {
   }
 }
 
+namespace {
+
+// A carriage return and then count blanks, made as one text of blanks whose
+// first byte becomes the return (a concatenation here draws a false overlap
+// warning from GCC 12 at -O3).
+Text return_then_blanks(std::int64_t count) {
+  Text text = text_of_blanks(count + 1);
+  text.front() = '\r';
+  return text;
+}
+
+}  // namespace
+
 Text Screen::tab_to_column(std::int64_t n) const {
   if (n > kColumns) n %= kColumns;
   if (n < 1) n = 1;
   if (column_ <= n) return text_of_blanks(n - column_);
-  return "\r" + text_of_blanks(n - 1);
+  return return_then_blanks(n - 1);
 }
 
 Text Screen::blanks_for_print(std::int64_t n) const {
   if (n < 0) n = 0;
   n %= kColumns;
   const std::int64_t left = kColumns + 1 - column_;
-  if (n > left) return "\r" + text_of_blanks(n - left);
+  if (n > left) return return_then_blanks(n - left);
   return text_of_blanks(n);
 }
 
