@@ -538,7 +538,7 @@ std::vector<Key> random_keys(std::mt19937& rng) {
   static const std::vector<std::string> seeds = {"3.4028236E38",
                                                  "1.401298E-45",
                                                  "34028235E31",
-                                                 "." + std::string(43, '0') + "1",
+                                                 std::string(".").append(43, '0').append("1"),
                                                  "&O1777777777777777777777",
                                                  "&HFFFFFFFFFFFFFFFF",
                                                  "1234567.8",

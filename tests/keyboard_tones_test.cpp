@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(ProgramTones, ToneTest,
                                            ToneCase{3000, 1, 2411}));
 
 TEST(Tones, SilenceAndShortTones) {
-  EXPECT_EQ(synthesise_tone(0, 1).size(), 2423u);
-  EXPECT_TRUE(std::all_of(synthesise_tone(0, 1).begin(), synthesise_tone(0, 1).end(),
+  const auto silence = synthesise_tone(0, 1);
+  EXPECT_EQ(silence.size(), 2423u);
+  EXPECT_TRUE(std::all_of(silence.begin(), silence.end(),
                           [](const StereoFrame& f) { return f.left == 0 && f.right == 0; }));
   EXPECT_EQ(synthesise_tone(440, 0.0001).size(), 1u) << "at least one frame";
 }

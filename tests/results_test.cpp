@@ -500,7 +500,7 @@ TEST(ErrorGraph, DrawsTheWorkedExample) {
 
   // Radius labels above the zone lines.
   std::string labels(80, ' ');
-  labels.replace(0, 1, "0");
+  labels[0] = '0';
   labels.replace(33, 2, "44");
   labels.replace(51, 2, "66");
   labels.replace(65, 2, "84");

@@ -182,11 +182,11 @@ TEST(DataItems, TwelveHeadingsThenOutOfData) {
     int row = 1;
     for (int i = 0; i < 3; ++i) {
       rt.set_text_cursor(row++, 1);
-      rt.print_unchecked("[" + rt.read_next_data_item() + "]", kOpen);
+      rt.print_unchecked(std::string("[").append(rt.read_next_data_item()).append("]"), kOpen);
     }
     rt.restore_data();
     rt.set_text_cursor(row++, 1);
-    rt.print_unchecked("[" + rt.read_next_data_item() + "]", kOpen);
+    rt.print_unchecked(std::string("[").append(rt.read_next_data_item()).append("]"), kOpen);
     rt.read_next_data_item();
     rt.read_next_data_item();
     rt.read_next_data_item();  // error 4

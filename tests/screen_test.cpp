@@ -99,7 +99,7 @@ TEST(Tabs, TabToAColumnAlreadyPassedStartsANewRow) {
   s.select(ScreenMode::graphics);
   s.set_cursor(5, 50);
   const Text tab = s.tab_to_column(48);
-  EXPECT_EQ(tab, "\r" + std::string(47, ' '));
+  EXPECT_EQ(tab, std::string("\r").append(47, ' '));
   // Printed as an item: the fit check ends the line, then its carriage return again.
   s.wrap_if_no_room(tab);
   s.print_text(tab, false);
@@ -120,7 +120,7 @@ TEST(Tabs, BlanksForPrintCrossesTheRowEnd) {
   EXPECT_EQ(s.blanks_for_print(6), std::string(6, ' '));
   EXPECT_EQ(s.blanks_for_print(-2), "");
   s.set_cursor(8, 78);
-  EXPECT_EQ(s.blanks_for_print(5), "\r" + std::string(2, ' '));
+  EXPECT_EQ(s.blanks_for_print(5), "\r  ");
 }
 
 TEST(Cursor, LimitsAreCheckedBeforeAnythingMoves) {
