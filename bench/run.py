@@ -106,14 +106,19 @@ def add_threads(totals, before, after, process_name):
             totals[key] = totals.get(key, 0) + ns - before[tid][1]
 
 
+def spent(before, after):
+    """Nanoseconds that the threads alive at both ends spent between them."""
+    return sum(ns - before[tid][1] for tid, (_, ns) in after.items() if tid in before)
+
+
 def measure(name, program_pid, floor_pid, rounds, seconds):
     sample = Sample(name)
     for _ in range(rounds):
         p0, f0, t0 = threads(program_pid), threads(floor_pid), time.monotonic()
         time.sleep(seconds)
         p1, f1, t1 = threads(program_pid), threads(floor_pid), time.monotonic()
-        sample.program_ns.append(sum(ns for _, ns in p1.values()) - sum(ns for _, ns in p0.values()))
-        sample.floor_ns.append(sum(ns for _, ns in f1.values()) - sum(ns for _, ns in f0.values()))
+        sample.program_ns.append(spent(p0, p1))
+        sample.floor_ns.append(spent(f0, f1))
         sample.seconds.append(t1 - t0)
         add_threads(sample.program_threads, p0, p1, "foucault")
         add_threads(sample.floor_threads, f0, f1, "floor")
