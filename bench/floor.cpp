@@ -101,6 +101,11 @@ int main(int argc, char** argv) {
 
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
+  if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
+    std::fputs("floor: the display offers no double-buffered mode with depth buffer and multisampling\n",
+               stderr);
+    return 1;
+  }
   glutInitWindowSize(kWidth, 400);
   glutCreateWindow("floor");
   glutDisplayFunc(on_display);

@@ -2,8 +2,8 @@
 """Benchmark of the real program in a window under Xvfb, beside the floor (a
 benchmark, not a test: it reports figures and judges nothing).
 
-Usage: bench/run.py [BUILD-DIR] [--rounds N] [--seconds S] [--keys K]
-       (defaults: build, 5 rounds of 4 s, 24 keys)
+Usage: bench/run.py [BUILD-DIR] [--rounds N] [--seconds S] [--keys K] [--program PATH]
+       (defaults: build, 5 rounds of 4 s, 24 keys, BUILD-DIR/foucault)
 
 The floor (bench/floor.cpp) is a bare program with what foucault has to have
 while it waits: the same window and visual showing one 640 x 480 texture, an
@@ -216,9 +216,10 @@ def main():
     parser.add_argument("--rounds", type=int, default=5, help="windows of measurement per wait")
     parser.add_argument("--seconds", type=float, default=4.0, help="length of one window")
     parser.add_argument("--keys", type=int, default=24, help="keys timed from key to frame")
+    parser.add_argument("--program", help="the program to measure, e.g. another build's (default: BUILD-DIR's)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    program = os.path.join(build, "foucault")
+    program = os.path.abspath(args.program or os.path.join(build, "foucault"))
     tools = {name: os.path.join(build, "bench", name) for name in ("floor", "xprobe", "session_bench",
                                                                     "graphics_bench")}
     for path in [program] + [tools[n] for n in ("floor", "xprobe", "session_bench")]:
