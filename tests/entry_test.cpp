@@ -631,7 +631,10 @@ std::string random_text(std::mt19937& rng) {
       t += pick("EeDd");
       if (rng() % 2 == 0) t += pick("-+");
       const int e = static_cast<int>(rng() % 4 == 0 ? rng() % 100 : 30 + rng() % 20);
-      if (rng() % 8 != 0) t += (rng() % 10 == 0 ? "0" : "") + std::to_string(e);
+      if (rng() % 8 != 0) {
+        if (rng() % 10 == 0) t += '0';
+        t += std::to_string(e);
+      }
     }
   }
   if (t.front() == '"' && rng() % 2 == 0) t += '"';
