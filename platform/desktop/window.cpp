@@ -56,6 +56,7 @@ int on_display_lost(Display* display) {
 // requests that still name it fail, harmlessly: the program is ending.
 int on_protocol_error(Display* display, XErrorEvent* error) {
   if (the_window->closed()) return 0;
+  if (the_window->request_failed_on_gone_window(error->resourceid, error->error_code)) return 0;
   char text[160];
   XGetErrorText(display, error->error_code, text, sizeof text);
   fail(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) + ")");
@@ -252,7 +253,18 @@ void Window::end_request() {
   if (box_content_ && box_handed_over_) answer_box(BoxAnswer::no);
 }
 
+bool Window::request_failed_on_gone_window(unsigned long resource, int error_code) {
+  if (gone_) return true;
+  gone_ = x_window_ != 0 && resource == x_window_ && (error_code == BadWindow || error_code == BadDrawable);
+  return gone_;
+}
+
 void Window::poll_raw_events() {
+  if (gone_) {
+    closed_ = true;
+    end_request();
+    return;
+  }
   auto* raw = static_cast<Display*>(raw_display_);
   if (raw == nullptr) return;
   while (XPending(raw) > 0) {

@@ -59,6 +59,11 @@ class Window {
   [[noreturn]] void run();
   // Closed, or destroyed from outside: nothing may draw in it any more.
   bool closed() const { return closed_; }
+  // A request of either connection failed. True when it failed because the
+  // window no longer exists: another client destroyed it, and this connection
+  // heard of it before the one that watches the window did. The next tick
+  // then ends the program as a close request does.
+  bool request_failed_on_gone_window(unsigned long resource, int error_code);
 
  private:
   static void on_display();
@@ -83,6 +88,7 @@ class Window {
   FrameBuffers& frames_;
   BoxHandOver& boxes_;
   bool closed_ = false;
+  bool gone_ = false;  // destroyed from outside, seen through a failed request
   bool full_screen_ = false;
   int window_width_ = kPictureWidth, window_height_ = kTextPictureHeight;
   ScreenFit fit_;
