@@ -70,7 +70,7 @@ struct Shared {
 [[noreturn]] void end_process(Shared& shared, int code) {
   shared.sound.close();
   std::fflush(stdout);
-  std::_Exit(code);
+  ProcessEnd::finish(code);
 }
 
 // Files named without a folder are then found beside the program, wherever it
@@ -123,6 +123,8 @@ void run_housekeeping_thread(Shared& shared) {
 }  // namespace
 
 int run(int argc, char** argv, const std::function<void(Runtime&)>& program) {
+  keep_standard_descriptors_open();
+  hold_termination_signals();
   make_messages_best_effort(STDERR_FILENO);
   // A connection whose other end went away (the X server ended) must fail
   // its write and so reach the display's error handler, not kill the process.
@@ -146,6 +148,7 @@ int run(int argc, char** argv, const std::function<void(Runtime&)>& program) {
 
   std::thread([shared, program] { run_program_thread(*shared, program); }).detach();
   std::thread([shared] { run_housekeeping_thread(*shared); }).detach();
+  watch_termination_signals(shared->end);
 
   auto* window = new Window(shared->runtime, shared->frames, shared->boxes, shared->end);
   window->create(argc, argv);

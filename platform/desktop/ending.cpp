@@ -1,12 +1,14 @@
 #include "platform/desktop/ending.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -16,6 +18,13 @@ namespace {
 
 // How long a thread that asked for the end waits for the housekeeping thread.
 constexpr auto kEndWait = std::chrono::seconds(3);
+
+sigset_t termination_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal_number);
+  return set;
+}
 
 }  // namespace
 
@@ -27,7 +36,49 @@ bool ProcessEnd::request(int code) {
 void ProcessEnd::request_and_wait(int code) {
   request(code);
   std::this_thread::sleep_for(kEndWait);
-  std::_Exit(requested());
+  finish(requested());
+}
+
+void ProcessEnd::finish(int code) {
+  if ((code & kBySignal) != 0) {
+    const int signal_number = code & ~kBySignal;
+    std::signal(signal_number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal_number);
+    code = 128 + signal_number;  // as a shell reports it, should the signal not end the process
+  }
+  std::_Exit(code);
+}
+
+void keep_standard_descriptors_open() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: fd itself, as the lower ones are open.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened > fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+void hold_termination_signals() {
+  const sigset_t set = termination_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void watch_termination_signals(ProcessEnd& end) {
+  std::thread([&end] {
+    pthread_setname_np(pthread_self(), "signals");
+    const sigset_t set = termination_signals();
+    int signal_number = 0;
+    while (sigwait(&set, &signal_number) != 0) {
+    }
+    end.request_and_wait(ProcessEnd::by_signal(signal_number));
+  }).detach();
 }
 
 void make_messages_best_effort(int fd) {

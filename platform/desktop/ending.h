@@ -26,6 +26,10 @@ inline constexpr int kExitNoAudioContext = 222;
 class ProcessEnd {
  public:
   static constexpr int kNone = -1;
+  // An end asked for by a signal from outside is the signal's number above
+  // every exit code: the process then ends by that signal.
+  static constexpr int kBySignal = 0x100;
+  static constexpr int by_signal(int signal_number) { return kBySignal | signal_number; }
 
   ProcessEnd() = default;
   ProcessEnd(const ProcessEnd&) = delete;
@@ -42,9 +46,32 @@ class ProcessEnd {
   // here, without closing the sound device: a hung process is worse.
   [[noreturn]] void request_and_wait(int code);
 
+  // The last step of every end, once the sound device is closed: exits with
+  // the code asked for, or, for an end asked for by a signal, restores the
+  // signal's default action and raises it again, so that whoever started
+  // the program sees that the signal ended it.
+  [[noreturn]] static void finish(int code);
+
  private:
   std::atomic<int> code_{kNone};
 };
+
+// A launcher may start the program with any of stdin, stdout and stderr
+// closed. The next file opened would take the free number, and a message
+// meant for stderr would go into it (the sound file, the connection to the
+// display). Each of the three that is closed is opened on /dev/null; called
+// first thing, before anything is opened.
+void keep_standard_descriptors_open();
+
+// The signals that end a session from outside: kill (SIGTERM), Ctrl+C in the
+// launching terminal (SIGINT), a closed terminal or a logout (SIGHUP). They
+// end the program as a close request does, through the one way out, so the
+// sound device is closed. hold_termination_signals blocks them in the
+// calling thread and so in every thread started after it: call it before
+// any thread exists. watch_termination_signals starts the thread that waits
+// for them and asks `end` for the end by the first that comes.
+void hold_termination_signals();
+void watch_termination_signals(ProcessEnd& end);
 
 // A pipe on stderr that nobody reads must not stop the process: when stderr
 // is a pipe, it is opened anew, non-blocking, so that every message of the

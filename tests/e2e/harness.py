@@ -288,9 +288,11 @@ class Session:
             fail("Xvfb did not start")
         self.display = ":" + number.decode().strip()
 
-    def start(self, stderr_full=False):
+    def start(self, stderr_full=False, closed=()):
         """Starts the program; its stderr goes to a file, or with stderr_full
-        to a pipe that is full already and that nobody reads."""
+        to a pipe that is full already and that nobody reads. The standard
+        descriptors in closed are closed in the program, as some launchers
+        start programs."""
         self.out_path = os.path.join(self.workdir, "stdout.txt")
         self.err_path = os.path.join(self.workdir, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
@@ -298,7 +300,8 @@ class Session:
                 self.stderr_pipe = full_pipe()
                 err = self.stderr_pipe[1]
             self.proc = subprocess.Popen([self.program], env=self.env, stdout=out, stderr=err,
-                                         cwd=self.workdir)
+                                         cwd=self.workdir,
+                                         preexec_fn=(lambda: [os.close(fd) for fd in closed]) if closed else None)
 
     def tool(self, *args, check_rc=True):
         r = subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

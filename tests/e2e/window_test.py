@@ -5,6 +5,7 @@ Usage: window_test.py SCENARIO PROGRAM CLOSE-REQUEST-HELPER
 """
 
 import os
+import signal
 import struct
 import sys
 import time
@@ -85,11 +86,24 @@ def keys_reach_program(session, _):
     session.wait_for_screen(row_starts(25, "      Distanza focale = mm. ? "), what="the focal-length question")
 
 
+def sound_closed(path):
+    """Whether the audio library's wave-file output was closed: its header then
+    gives the sizes of the file and its data (they stay unset otherwise)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 44 or data[:4] != b"RIFF":
+        return False
+    return struct.unpack("<I", data[4:8])[0] == len(data) - 8
+
+
 def ends_with_zero(session, how):
+    """An end request: exit code 0 through the program's own way out, which
+    closes the sound device (an exit of the window library's would not)."""
     title_page_up(session)
     how()
     code = session.wait_exit(10)
     check(code == 0, "exit code %s after the end request; stderr: %s" % (code, session.stderr()))
+    check(sound_closed(session.wave_path), "the sound device was not closed after the end request")
 
 
 def close_window(session, helper):
@@ -287,6 +301,7 @@ def error_box_close(session, helper):
     session.tool(helper, session.window)
     code = session.wait_exit(10)
     check(code == 0, "exit code %s after closing the window on the box; stderr: %s" % (code, session.stderr()))
+    check(sound_closed(session.wave_path), "the sound device was not closed after closing the window on the box")
 
 
 # ------------------------------------------------------------------ full screen and changes of screen
@@ -376,54 +391,64 @@ def destroy_window(session, _):
     session.tool("xdotool", "windowclose", session.window)
 
 
+def send_signal(number):
+    return lambda session, _: session.proc.send_signal(number)
+
+
 LOST = "foucault: lost the connection to the display "
 
-# How the window system parts from the program: (what is done, exit code, the
-# line on stderr that says why, or None for none).
+# How the program is parted from the window system or ended from outside:
+# (what is done, the exit code, or minus the number of the signal that ends
+# the process, the line on stderr that says why, or None for none, the
+# seconds within which the process is gone).
 ENDINGS = {
-    "killed": (kill_client, 1, LOST),
-    "server_ended": (end_server, 1, LOST),
-    "destroyed": (destroy_window, 0, None),
+    "killed": (kill_client, 1, LOST, 5),
+    "server_ended": (end_server, 1, LOST, 5),
+    "destroyed": (destroy_window, 0, None, 5),
 }
+# kill, Ctrl+C in the launching terminal, a closed terminal: the program
+# closes the sound device and then ends by the signal itself.
+SIGNALS = {"sigterm": signal.SIGTERM, "sigint": signal.SIGINT, "sighup": signal.SIGHUP}
+ENDINGS.update({name: (send_signal(number), -number, None, 1) for name, number in SIGNALS.items()})
 PLACES = {"title_page": at_title_page, "entry": at_entry, "graph": at_graph}
 REPEATS = 5
 
-
-def sound_closed(path):
-    """Whether the audio library's wave-file output was closed: its header then
-    gives the sizes of the file and its data (they stay unset otherwise)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if len(data) < 44 or data[:4] != b"RIFF":
-        return False
-    return struct.unpack("<I", data[4:8])[0] == len(data) - 8
+# Standard descriptors a launcher may leave closed: what a file the program
+# or a library opens must not take the place of.
+CLOSED_DESCRIPTORS = {"stderr": (2,), "all": (0, 1, 2)}
 
 
-def parting(ending, place):
-    how, want_code, want_line = ENDINGS[ending]
+def parting(ending, place, closed=()):
+    how, want_code, want_line, within = ENDINGS[ending]
 
     def scenario(program, helper):
         # The ending races the program's threads: only repeats show a race lost now and then.
         for attempt in range(1, REPEATS + 1):
-            with harness.Session(program) as session:
+            with harness.Session(program, start_program=False) as session:
+                session.start(closed=closed)
                 PLACES[place](session)
+                for fd in closed:
+                    target = os.readlink("/proc/%d/fd/%d" % (session.proc.pid, fd))
+                    check(target == "/dev/null", "descriptor %d, closed at the start, is %s" % (fd, target))
                 how(session, helper)
                 started = time.monotonic()
-                harness.wait_until(lambda: session.proc.poll() is not None, 5, 0.02)
+                harness.wait_until(lambda: session.proc.poll() is not None, within, 0.02)
                 took = time.monotonic() - started
                 code = session.proc.poll()
                 where = "%s at the %s, run %d" % (ending, place, attempt)
-                check(code is not None, "%s: the program still runs 5 s later" % where)
+                check(code is not None, "%s: the program still runs %d s later" % (where, within))
                 err = session.stderr()
                 check(code == want_code, "%s: exit code %s; stderr: %s" % (where, code, err))
                 # Nothing else: no message of the libraries' own exit handlers.
                 lines = err.splitlines()
-                if want_line is None:
+                if want_line is None or 2 in closed:
                     check(not lines, "%s: stderr says %r" % (where, lines))
                 else:
                     check(lines == [want_line + session.display],
                           "%s: stderr says %r, not one line %r" % (where, lines, want_line + session.display))
                 check(sound_closed(session.wave_path), "%s: the sound device was not closed" % where)
+                with open(session.wave_path, "rb") as f:
+                    check(b"foucault" not in f.read(), "%s: a message went into the sound file" % where)
                 print("%s: exit code %d after %.2f s" % (where, code, took))
 
     return scenario
@@ -468,7 +493,10 @@ def startup_failure(case, stderr_full):
 
 
 # These run sessions of their own: called with the program and the helper.
-OWN_SESSIONS = {"parting_%s_at_%s" % (e, p): parting(e, p) for e in ENDINGS for p in PLACES}
+OWN_SESSIONS = {"parting_%s_at_%s" % (e, p): parting(e, p) for e in ENDINGS for p in PLACES
+                if e not in SIGNALS or p != "entry"}
+OWN_SESSIONS.update({"parting_server_ended_with_%s_closed" % case: parting("server_ended", "title_page", closed)
+                     for case, closed in CLOSED_DESCRIPTORS.items()})
 OWN_SESSIONS.update({"startup_%s%s" % (case, "_stderr_full" if full else ""): startup_failure(case, full)
                      for case in STARTUP_FAILURES for full in (False, True)})
 SCENARIOS.update(OWN_SESSIONS)
