@@ -16,6 +16,10 @@ import time
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+# How many times slower than the plain build the program under test runs: a
+# sanitizer build is given this much longer where a scenario is timed.
+SLOWDOWN = float(os.environ.get("FOUCAULT_E2E_SLOWDOWN", "1"))
+
 
 def fail(message):
     print("FAILED: " + message, file=sys.stderr)
@@ -335,12 +339,16 @@ class Session:
         return int(m.group(1)), int(m.group(2))
 
     def screenshot(self):
-        # A grab that meets the window while it changes size fails: take it again.
-        for _ in range(20):
+        # A grab that meets the window while it changes size fails: take it
+        # again, for a while, as a loaded machine may take its time.
+        deadline = time.monotonic() + 10
+        while True:
             r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
             if r.returncode == 0 and r.stdout.startswith(b"P6"):
                 return parse_ppm(r.stdout)
+            if time.monotonic() >= deadline:
+                break
             time.sleep(0.1)
         fail("no screenshot of the window: " + r.stderr.decode(errors="replace"))
 

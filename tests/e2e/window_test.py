@@ -409,7 +409,7 @@ ENDINGS = {
 # kill, Ctrl+C in the launching terminal, a closed terminal: the program
 # closes the sound device and then ends by the signal itself.
 SIGNALS = {"sigterm": signal.SIGTERM, "sigint": signal.SIGINT, "sighup": signal.SIGHUP}
-ENDINGS.update({name: (send_signal(number), -number, None, 1) for name, number in SIGNALS.items()})
+ENDINGS.update({name: (send_signal(number), -number, None, 1 * harness.SLOWDOWN) for name, number in SIGNALS.items()})
 PLACES = {"title_page": at_title_page, "entry": at_entry, "graph": at_graph}
 REPEATS = 5
 
@@ -436,7 +436,7 @@ def parting(ending, place, closed=()):
                 took = time.monotonic() - started
                 code = session.proc.poll()
                 where = "%s at the %s, run %d" % (ending, place, attempt)
-                check(code is not None, "%s: the program still runs %d s later" % (where, within))
+                check(code is not None, "%s: the program still runs %g s later" % (where, within))
                 err = session.stderr()
                 check(code == want_code, "%s: exit code %s; stderr: %s" % (where, code, err))
                 # Nothing else: no message of the libraries' own exit handlers.
