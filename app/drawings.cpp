@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "app/steps.h"
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 namespace app {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/steps.h"
-#include "platform/numbers.h"
-#include "platform/texts.h"
+#include "platform/values/numbers.h"
+#include "platform/values/texts.h"
 
 namespace app {
 namespace {

@@ -3,7 +3,7 @@
 // end_program or through an end request.
 #pragma once
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
 // The main menu: the five choices, the mirror's general data, and the wait
 // for a key from 1 to 5.
 #include "app/steps.h"
-#include "platform/numbers.h"
-#include "platform/texts.h"
+#include "platform/values/numbers.h"
+#include "platform/values/texts.h"
 
 namespace app {
 namespace {

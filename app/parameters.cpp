@@ -3,8 +3,8 @@
 // the coefficient b under the table of conics. Also the prompt row that every
 // question of the program stands on.
 #include "app/steps.h"
-#include "platform/numbers.h"
-#include "platform/texts.h"
+#include "platform/values/numbers.h"
+#include "platform/values/texts.h"
 
 namespace app {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/reduction.h"
 
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 namespace app {
 namespace {

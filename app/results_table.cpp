@@ -2,7 +2,7 @@
 // zone, in two framed halves of six columns, each value rounded to three
 // decimals; any key returns to the menu.
 #include "app/steps.h"
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 namespace app {
 namespace {

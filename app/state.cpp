@@ -1,6 +1,6 @@
 #include "app/state.h"
 
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 namespace app {
 namespace {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/state.h"
-#include "platform/numbers.h"
-#include "platform/runtime.h"
+#include "platform/values/numbers.h"
+#include "platform/runtime/runtime.h"
 
 namespace app {
 

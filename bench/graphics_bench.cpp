@@ -2,7 +2,7 @@
 // once, so this is the longest fill the program can meet.
 #include <benchmark/benchmark.h>
 
-#include "platform/graphics.h"
+#include "platform/drawing/graphics.h"
 
 namespace platform::graphics {
 namespace {

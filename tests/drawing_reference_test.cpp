@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/drawing/graphics.h"
 #include "tests/session_fixture.h"
 
 namespace {

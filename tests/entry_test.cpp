@@ -1,7 +1,7 @@
 // The entry editor: what a sequence of keys leaves on the screen and in the
 // target, the cursor mark, refused keys leaving no trace, the end request,
 // and a fuzz run of random keys against a model of the editor.
-#include "platform/entry.h"
+#include "platform/runtime/entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Drawing on the graphics screen: the coordinate windows, segments with their
 // style and clipping, boxes, command texts, ellipse arcs, plain and tiled
 // fills, palette entries, capture and exclusive-or put, and the errors.
-#include "platform/graphics.h"
+#include "platform/drawing/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/values/errors.h"
 #include "platform/headless/session.h"
 #include "tests/fixture.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/headless/session.h"
-#include "platform/wake.h"
+#include "platform/runtime/wake.h"
 #include "tests/scripted_keys.h"
 
 namespace platform {

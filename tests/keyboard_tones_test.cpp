@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/keyboard.h"
-#include "platform/tones.h"
+#include "platform/runtime/keyboard.h"
+#include "platform/runtime/tones.h"
 
 namespace platform {
 namespace {

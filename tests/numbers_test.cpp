@@ -1,4 +1,4 @@
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/values/errors.h"
 #include "tests/fixture.h"
 
 namespace platform {

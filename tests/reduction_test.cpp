@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/numbers.h"
+#include "platform/values/errors.h"
+#include "platform/values/numbers.h"
 #include "tests/fixture.h"
 
 namespace app {

@@ -14,7 +14,7 @@
 #include "app/reduction.h"
 #include "app/steps.h"
 #include "platform/headless/session.h"
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 #include "tests/fixture.h"
 
 namespace app {

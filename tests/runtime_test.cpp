@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/session.h"
-#include "platform/texts.h"
+#include "platform/values/texts.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // Printing, wrapping, tabs and scrolling on both screens.
-#include "platform/screen.h"
+#include "platform/screens/screen.h"
 
 #include <gtest/gtest.h>
 

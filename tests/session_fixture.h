@@ -12,7 +12,7 @@
 #include "app/state.h"
 #include "app/steps.h"
 #include "platform/headless/session.h"
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 #include "tests/fixture.h"
 
 namespace testing_support {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/glyphs_8x16.inc: the standard VGA 8 x 16 glyphs in code-page-437
+"""Writes platform/screens/glyphs_8x16.inc: the standard VGA 8 x 16 glyphs in code-page-437
 order, taken from Debian's console-data font default8x16.psf.gz (PSF1: a 4-byte
 header, then 256 glyphs of 16 bytes, the most significant bit leftmost)."""
 import gzip
@@ -7,7 +7,7 @@ import pathlib
 import sys
 
 source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/consolefonts/default8x16.psf.gz")
-target = pathlib.Path(__file__).resolve().parent.parent / "platform" / "glyphs_8x16.inc"
+target = pathlib.Path(__file__).resolve().parent.parent / "platform" / "screens" / "glyphs_8x16.inc"
 
 data = gzip.decompress(source.read_bytes())
 if data[0:2] != b"\x36\x04" or data[3] != 16:

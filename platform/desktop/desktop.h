@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace platform::desktop {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/screens/screen.h"
 
 namespace platform::desktop {
 

@@ -2,7 +2,7 @@
 // of the keys the layer acts on itself.
 #pragma once
 
-#include "platform/keyboard.h"
+#include "platform/runtime/keyboard.h"
 
 namespace platform::desktop {
 

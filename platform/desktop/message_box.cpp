@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/glyphs.h"
-#include "platform/screen.h"
+#include "platform/screens/glyphs.h"
+#include "platform/screens/screen.h"
 
 namespace platform::desktop {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/screens/screen.h"
 
 namespace platform::desktop {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/tones.h"
+#include "platform/runtime/tones.h"
 
 namespace platform::desktop {
 

@@ -17,7 +17,7 @@
 #include "platform/desktop/frames.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/message_box.h"
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace platform::desktop {
 

@@ -1,6 +1,6 @@
 #include "platform/headless/session.h"
 
-#include "platform/glyphs.h"
+#include "platform/screens/glyphs.h"
 
 namespace platform {
 
@@ -23,15 +23,13 @@ void HeadlessSession::type(std::string_view text) {
 
 void HeadlessSession::press(Key key) {
   runtime_.key_event(key);
-  keys_word_ = runtime_.wake_.current();
+  keys_word_ = runtime_.wake_word().current();
 }
 
 bool HeadlessSession::resting_since_last_key() const {
-  const std::uint64_t rests = runtime_.rests_.load(std::memory_order_acquire);
-  const auto word = static_cast<std::uint32_t>(rests >> 2);
   // A single poll that finds no key (such as the menu's key drop) is no key
   // wait yet; a second one in a row is.
-  return static_cast<std::int32_t>(word - keys_word_) >= 0 && (rests & 3) >= 2;
+  return runtime_.rest_marks().waiting_since(keys_word_);
 }
 
 bool HeadlessSession::wait_idle(std::chrono::milliseconds timeout) {
@@ -69,8 +67,8 @@ void HeadlessSession::answer(bool yes) {
     if (!showing_ || answer_) return;
     answer_ = yes;
     // What the program does after the box counts as after the last key.
-    runtime_.wake_.bump();
-    keys_word_ = runtime_.wake_.current();
+    runtime_.wake_word().bump();
+    keys_word_ = runtime_.wake_word().current();
   }
   answered_.notify_all();
 }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/graphics.h"
+#include "platform/drawing/graphics.h"
 
 namespace platform::desktop {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "platform/glyphs.h"
+#include "platform/screens/glyphs.h"
 
 namespace platform::desktop {
 namespace {

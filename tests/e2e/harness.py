@@ -46,7 +46,7 @@ def wait_until(predicate, timeout, step=0.05):
 
 def load_glyphs():
     """The 256 glyphs of 16 rows each, from the table the program is built with."""
-    path = os.path.join(SOURCE_DIR, "platform", "glyphs_8x16.inc")
+    path = os.path.join(SOURCE_DIR, "platform", "screens", "glyphs_8x16.inc")
     glyphs = []
     with open(path) as f:
         for line in f:

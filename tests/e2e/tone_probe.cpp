@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/desktop/sound.h"
-#include "platform/tones.h"
+#include "platform/runtime/tones.h"
 
 int main(int argc, char** argv) {
   platform::desktop::SoundOutput sound;

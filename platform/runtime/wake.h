@@ -29,4 +29,26 @@ class WakeWord {
   static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 };
 
+// The marks the program thread leaves as it rests at key waits, for a
+// driver that stands in for the window (the headless session) to tell when
+// the program has settled into a wait for the next key.
+class RestMarks {
+ public:
+  // Program thread: a rest begins on the wake word seen. single_poll marks
+  // poll_key's own brief rest, which is a key wait only when a second one
+  // follows on the same word.
+  void mark(std::uint32_t seen, bool single_poll);
+  // Any thread: whether the program rests at a key wait that began on the
+  // wake word since or later.
+  bool waiting_since(std::uint32_t since) const;
+
+ private:
+  // The word the latest rest began on, shifted left twice, and in the low two
+  // bits how far the program has settled on that word: 1 after one single
+  // poll's rest, 2 (waiting) after two of those or after one rest of a wait.
+  std::atomic<std::uint64_t> marks_{0};
+  std::uint32_t word_ = 0;  // program thread only
+  unsigned settled_ = 0;    // program thread only
+};
+
 }  // namespace platform

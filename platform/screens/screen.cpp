@@ -1,8 +1,8 @@
-#include "platform/screen.h"
+#include "platform/screens/screen.h"
 
 #include <thread>
 
-#include "platform/glyphs.h"
+#include "platform/screens/glyphs.h"
 
 namespace platform {
 

@@ -3,10 +3,11 @@
 // entries, and capturing a rectangle and putting it back.
 //
 // These are the pure operations on a Screen; the runtime's statements wrap
-// them (runtime_drawing.cpp). They live by family in graphics_segments.cpp
-// (mapping, points, lines, boxes), graphics_commands.cpp, graphics_arcs.cpp,
-// graphics_fills.cpp and graphics_pictures.cpp (palette, capture and put). Each one called while the text
-// screen is active raises error 5 and does nothing. An operation that fails raises error 5 and changes
+// them (runtime/drawing_statements.cpp). They live by family in this folder:
+// segments.cpp (mapping, points, lines, boxes), commands.cpp, arcs.cpp,
+// fills.cpp and pictures.cpp (palette, capture and put). Each one called
+// while the text screen is active raises kIllegalFunctionCall and does
+// nothing. An operation that fails raises kIllegalFunctionCall and changes
 // nothing at all: no pixel, no palette entry, no cursor or colour (a command text stops at its failing
 // command, after those before it).
 //
@@ -23,7 +24,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/screens/screen.h"
 
 namespace platform {
 

@@ -19,13 +19,13 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/errors.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/texts.h"
-#include "platform/tones.h"
-#include "platform/wake.h"
+#include "platform/drawing/graphics.h"
+#include "platform/runtime/keyboard.h"
+#include "platform/runtime/tones.h"
+#include "platform/runtime/wake.h"
+#include "platform/screens/screen.h"
+#include "platform/values/errors.h"
+#include "platform/values/texts.h"
 
 namespace platform {
 
@@ -61,8 +61,6 @@ inline constexpr int kUntilNews = kWaitWithoutLimit;
 
 // How long byte 7 (the bell) holds the program up.
 inline constexpr int kBellMs = 250;
-
-class HeadlessSession;
 
 // Thrown on the program thread to stop it for good; caught where it started.
 struct ProgramParked {};
@@ -165,9 +163,13 @@ class Runtime final : public ErrorSink {
   // frame builder.
   Screen& screen() { return screen_; }
 
+  // ---- For a driver that stands in for the window (the headless session):
+  // the word every key and request bumps, and the marks of the program's
+  // rests on it, which tell when the program waits for a key.
+  WakeWord& wake_word() { return wake_; }
+  const RestMarks& rest_marks() const { return rests_; }
+
  private:
-  // The headless session tells from the wait marks when the program idles.
-  friend class HeadlessSession;
   Text spacing(std::int64_t n, Text (Screen::*layout)(std::int64_t) const);
   // next_key; single_poll marks poll_key's own brief rest, which is no wait
   // yet for the headless session until a second one follows.
@@ -195,13 +197,7 @@ class Runtime final : public ErrorSink {
   std::atomic<bool> parked_{false};
   // Bumped by every key and request; the program thread rests on it.
   WakeWord wake_;
-  // The rests at key waits, for the headless session: the wake word the
-  // latest rest began on, shifted left twice, and in the low two bits how
-  // far the program has settled on that word: 1 after one single poll's
-  // rest, 2 (waiting) after two of those or after one rest of a wait.
-  std::atomic<std::uint64_t> rests_{0};
-  std::uint32_t rest_word_ = 0;  // program thread only
-  unsigned settled_ = 0;         // program thread only
+  RestMarks rests_;
   std::string data_items_;
   std::size_t data_position_ = 0;
 };

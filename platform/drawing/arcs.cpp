@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "platform/graphics.h"
-#include "platform/graphics_pixels.h"
+#include "platform/drawing/graphics.h"
+#include "platform/drawing/pixels.h"
 
 namespace platform::graphics {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/errors.h"
-#include "platform/graphics.h"
+#include "platform/values/errors.h"
+#include "platform/drawing/graphics.h"
 
 namespace platform::graphics {
 
@@ -63,7 +63,7 @@ class Changes {
 };
 
 // A segment between two pixels, clipped at the screen's edges, in a style
-// read from bit 15 (graphics_segments.cpp).
+// read from bit 15 (segments.cpp).
 void draw_segment(Changes& out, i64 x0, i64 y0, i64 x1, i64 y1, int colour, std::uint16_t style);
 
 }  // namespace platform::graphics

@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "platform/values/errors.h"
 
 namespace platform {
 namespace {

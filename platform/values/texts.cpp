@@ -1,8 +1,8 @@
-#include "platform/texts.h"
+#include "platform/values/texts.h"
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/values/errors.h"
 
 namespace platform {
 namespace {

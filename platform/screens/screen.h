@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/texts.h"
+#include "platform/values/texts.h"
 
 namespace platform {
 

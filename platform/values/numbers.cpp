@@ -1,4 +1,4 @@
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 #include <fpu_control.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/values/errors.h"
 
 namespace platform {
 namespace {

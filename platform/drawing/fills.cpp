@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/graphics_pixels.h"
+#include "platform/drawing/graphics.h"
+#include "platform/drawing/pixels.h"
 
 namespace platform::graphics {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/tones.h"
+#include "platform/runtime/tones.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The drawing statements: each runs its operation on the screen.
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "platform/drawing/graphics.h"
+#include "platform/runtime/runtime.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The entry editor: one number typed on the cursor's line. A keystroke after
 // which the text would no longer be a number, or the beginning of one, is
 // taken back at once and leaves no trace on the screen.
-#include "platform/entry.h"
+#include "platform/runtime/entry.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace platform {
 namespace {

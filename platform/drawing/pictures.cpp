@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/graphics.h"
-#include "platform/graphics_pixels.h"
+#include "platform/drawing/graphics.h"
+#include "platform/drawing/pixels.h"
 
 namespace platform {
 

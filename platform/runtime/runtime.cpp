@@ -1,9 +1,9 @@
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/numbers.h"
+#include "platform/values/numbers.h"
 
 namespace platform {
 
@@ -152,10 +152,7 @@ std::optional<Key> Runtime::take_or_rest(int ms, bool single_poll) {
   const std::uint32_t seen = wake_.current();
   if (const auto key = keys_.pop()) return key;
   if (ms == 0 || end_requested_.load()) return std::nullopt;
-  const unsigned before = rest_word_ == seen ? settled_ : 0;
-  settled_ = std::min(single_poll ? before + 1 : 2u, 2u);
-  rest_word_ = seen;
-  rests_.store(std::uint64_t{seen} << 2 | settled_, std::memory_order_release);
+  rests_.mark(seen, single_poll);
   backend_.rest(wake_, seen, ms);
   return std::nullopt;
 }
