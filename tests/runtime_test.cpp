@@ -9,6 +9,7 @@
 
 #include "platform/headless/session.h"
 #include "platform/texts.h"
+#include "tests/scripted_keys.h"
 
 namespace platform {
 namespace {
@@ -154,6 +155,20 @@ TEST(EndProgram, KeysWaitingBeforeTheMessageAreDiscarded) {
   EXPECT_EQ(session.row_text(30).substr(0, 25), "Press any key to continue");
   session.type("k");
   EXPECT_TRUE(session.wait_ended());
+}
+
+// Byte 7 in a printed text holds the program up for the bell's quarter of a
+// second and leaves no mark: the byte after it takes the next column.
+TEST(Print, TheBellWaitsAQuarterSecondAndPrintsNothing) {
+  auto keys = std::make_unique<testing_support::ScriptedKeys>();
+  keys->add("k");  // a key in hand, so no sleep runs out of script
+  keys->runtime.run_program([](Runtime& rt) { rt.print({"a\ab"}, kOpen); });
+  EXPECT_EQ(keys->sleeps, std::vector<int>{kBellMs});
+  Screen plain;
+  plain.print_text("ab", false);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < kPictureWidth; ++x)
+      ASSERT_EQ(keys->runtime.picture().pixel(x, y), plain.picture().pixel(x, y)) << x << ", " << y;
 }
 
 TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
