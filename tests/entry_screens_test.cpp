@@ -110,6 +110,31 @@ struct RadiiCase {
   std::vector<int> proposals;
 };
 
+// The prompt row, 25 or 28 by the mode, is blanked in columns 1 to 79 and
+// the cursor put at its column 1; column 80 and the rows around stay.
+TEST(PromptLine, BlanksColumnsOneTo79OfItsRowAndLeavesColumn80) {
+  struct Case {
+    float mode;
+    int row;
+  };
+  for (const Case& c : {Case{0, 25}, Case{-1, 28}}) {
+    SCOPED_TRACE(c.mode);
+    StepSession p([&](Runtime& rt, ProgramState&) {
+      rt.set_screen_mode(12);
+      for (int r = 24; r <= 29; ++r) {
+        rt.set_text_cursor(r, 1);
+        rt.print_unchecked(std::string(80, 'x'), platform::kOpen);
+      }
+      app::clear_prompt_line(rt, c.mode);
+      rt.print_unchecked("?", platform::kOpen);
+    });
+    ASSERT_TRUE(p.session().wait_idle());
+    const std::string full(80, 'x');
+    for (int r = 24; r <= 29; ++r)
+      EXPECT_EQ(p.row(r), r == c.row ? "?" + std::string(78, ' ') + "x" : full) << "row " << r;
+  }
+}
+
 TEST(Radii, ProposalsAreListedAndTakenByEmptyEntries) {
   const RadiiCase cases[] = {
       {200, 5, {38, 58, 74, 87, 100}},

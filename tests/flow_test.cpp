@@ -74,18 +74,41 @@ TEST(TitlePage, AKeyTypedWhilePrintingLeavesAtOnceAndGoesNoFurther) {
 }
 
 TEST(Flow, FirstPassReachesTheMenuAndAKeyTypedDuringTheComputationIsDropped) {
-  ProgramSession p;
-  type_worked_example(p);
-  ASSERT_TRUE(prompt(p.row(25)).ends_with("Aumento scala Y ="));
-  // Enter ends the magnification; the two keys after it are typed ahead:
-  // the first is dropped after the reduction, the second selects at once.
-  p.type("\r91");
-  EXPECT_EQ(trimmed(p.row(2)).find("RAD.EXT.") != std::string::npos, true) << "choice 1 shows the table";
-  // A digit typed right after the key that leaves the table reaches the menu.
-  p.type("x5");
-  EXPECT_EQ(p.row(30).substr(0, 25), "Press any key to continue");
-  p.type("k");
-  EXPECT_TRUE(p.session().wait_ended());
+  // Enter ends the magnification and the keys after it are typed ahead. A
+  // wrong key at the menu brings the message on row 17 and a tone: the first
+  // key typed ahead is dropped after the reduction and brings neither; a
+  // second one selects at once.
+  struct Case {
+    std::string ahead;
+    bool menu_waits;
+  };
+  for (const Case& c : {Case{"9", true}, Case{"91", false}}) {
+    SCOPED_TRACE(c.ahead);
+    ProgramSession p;
+    type_worked_example(p);
+    ASSERT_TRUE(prompt(p.row(25)).ends_with("Aumento scala Y ="));
+    p.session().take_tones();
+    // The program is held at its next statement while the keys go into the
+    // ring, so that all of them wait there before the computation, however
+    // the threads happen to run; the key that ends the hold goes no further.
+    platform::Runtime& rt = p.session().runtime();
+    rt.request_pause();
+    for (const char key : "\r" + c.ahead)
+      ASSERT_TRUE(rt.keys().push(platform::Key{static_cast<std::uint8_t>(key), 0}));
+    p.type("p");
+    EXPECT_TRUE(p.session().take_tones().empty()) << "no wrong-key tone";
+    if (c.menu_waits) {
+      EXPECT_EQ(p.row(3).substr(33, 15), "Men\x97 Principale");
+      EXPECT_EQ(trimmed(p.row(17)), "") << "no wrong-key message";
+      p.type("1");
+    }
+    EXPECT_NE(p.row(2).find("RAD.EXT."), std::string::npos) << "choice 1 shows the table";
+    // A digit typed right after the key that leaves the table reaches the menu.
+    p.type("x5");
+    EXPECT_EQ(p.row(30).substr(0, 25), "Press any key to continue");
+    p.type("k");
+    EXPECT_TRUE(p.session().wait_ended());
+  }
 }
 
 TEST(Flow, TheReductionsResultsReachTheMenu) {

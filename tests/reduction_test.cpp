@@ -534,9 +534,10 @@ TEST_F(ReductionTest, RandomMirrorsCloseAtTheEdgeAndIgnoreTheMagnification) {
   }
 }
 
-// Random mirrors whose every result tools/pin_mirrors.py worked out in exact
+// Random mirrors, and a few chosen for roundings that random ones hardly ever
+// meet, whose every result tools/pin_mirrors.py worked out in exact
 // fractions, rounded as the program rounds (tests/data/pinned_mirrors.txt).
-TEST_F(ReductionTest, RandomMirrorsMatchTheExactModelToTheBit) {
+TEST_F(ReductionTest, PinnedMirrorsMatchTheExactModelToTheBit) {
   std::ifstream in(std::string(FOUCAULT_TEST_DATA) + "/pinned_mirrors.txt");
   ASSERT_TRUE(in) << FOUCAULT_TEST_DATA;
   const auto single = [](const std::string& hex) {

@@ -3,12 +3,14 @@
 // program, data items and the texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/headless/session.h"
 #include "platform/values/texts.h"
+#include "tests/scripted_keys.h"
 
 namespace platform {
 namespace {
@@ -156,6 +158,20 @@ TEST(EndProgram, KeysWaitingBeforeTheMessageAreDiscarded) {
   EXPECT_TRUE(session.wait_ended());
 }
 
+// Byte 7 in a printed text holds the program up for the bell's quarter of a
+// second and leaves no mark: the byte after it takes the next column.
+TEST(Print, TheBellWaitsAQuarterSecondAndPrintsNothing) {
+  auto keys = std::make_unique<testing_support::ScriptedKeys>();
+  keys->add("k");  // a key in hand, so no sleep runs out of script
+  keys->runtime.run_program([](Runtime& rt) { rt.print({"a\ab"}, kOpen); });
+  EXPECT_EQ(keys->sleeps, std::vector<int>{kBellMs});
+  Screen plain;
+  plain.print_text("ab", false);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < kPictureWidth; ++x)
+      ASSERT_EQ(keys->runtime.picture().pixel(x, y), plain.picture().pixel(x, y)) << x << ", " << y;
+}
+
 TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
   HeadlessSession session([](Runtime& rt) {
     rt.set_screen_mode(12);
@@ -173,6 +189,51 @@ TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
   std::size_t expected = synthesise_tone(500, 4).size();
   for (int f = 1000; f <= 3000; f += 500) expected += synthesise_tone(f, 1).size();
   EXPECT_EQ(frames.size(), expected);
+}
+
+// Both sides of each bound: a frequency below 37 other than 0 or above 32767,
+// and a duration below 0 or above 65535 ticks, are error 5 and sound nothing;
+// a duration of 0 does nothing; frequency 0 is silence. The longest duration
+// is tried on silence, which is quicker to make than a wave of an hour.
+TEST(Tones, PlayToneBoundsOnBothSides) {
+  enum class Heard { error, nothing, tone, silence };
+  struct Case {
+    double frequency, ticks;
+    Heard heard;
+  };
+  for (const Case& c :
+       {Case{36, 1, Heard::error}, Case{37, 1, Heard::tone}, Case{32767, 1, Heard::tone},
+        Case{32768, 1, Heard::error}, Case{0, 1, Heard::silence}, Case{500, -1, Heard::error},
+        Case{500, 0, Heard::nothing}, Case{0, 65535, Heard::silence}, Case{0, 65536, Heard::error}}) {
+    SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.ticks << " ticks");
+    HeadlessSession session([&](Runtime& rt) {
+      rt.play_tone(c.frequency, c.ticks);
+      for (;;) rt.poll_key();
+    });
+    ASSERT_TRUE(session.wait_idle(60s));
+    const auto box = session.box();
+    EXPECT_EQ(box ? box->title : "", c.heard == Heard::error ? "Unhandled Error #5" : "");
+    const auto frames = session.take_tones();
+    switch (c.heard) {
+      case Heard::error:
+      case Heard::nothing:
+        EXPECT_TRUE(frames.empty());
+        break;
+      case Heard::silence:
+        EXPECT_GE(frames.size(), synthesise_tone(0, 1).size());
+        EXPECT_TRUE(
+            std::ranges::all_of(frames, [](const StereoFrame& f) { return f.left == 0 && f.right == 0; }));
+        break;
+      case Heard::tone: {
+        // The wave of that frequency from its start.
+        const auto start = synthesise_tone(c.frequency, 1);
+        ASSERT_GE(frames.size(), start.size());
+        for (std::size_t i = 0; i < start.size(); ++i) ASSERT_EQ(frames[i].left, start[i].left) << i;
+        EXPECT_TRUE(std::ranges::any_of(frames, [](const StereoFrame& f) { return f.left != 0; }));
+        break;
+      }
+    }
+  }
 }
 
 TEST(DataItems, TwelveHeadingsThenOutOfData) {

@@ -63,6 +63,29 @@ TEST(Print, PendingLineEndGivesExactlyOneLineEnd) {
   EXPECT_EQ(cursor_of(s), (Cursor{6, 2, false})) << "a following text starts on the next row";
 }
 
+// Clearing the screen and placing the cursor both drop a pending line end:
+// the next text starts where the cursor was put, not a row further down.
+TEST(Print, ClearingOrPlacingTheCursorDropsAPendingLineEnd) {
+  struct Case {
+    const char* name;
+    void (*act)(Screen&);
+    Cursor after_y;  // after printing "y"
+  };
+  for (const Case& c : {Case{"clear", [](Screen& s) { s.clear(); }, {1, 2, false}},
+                        Case{"set_cursor", [](Screen& s) { s.set_cursor(12, 5); }, {12, 6, false}}}) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.select(ScreenMode::graphics);
+    s.set_cursor(5, 71);
+    s.print_text(std::string(10, 'x'), false);
+    ASSERT_TRUE(s.line_end_pending());
+    c.act(s);
+    EXPECT_FALSE(s.line_end_pending());
+    s.print_text("y", false);
+    EXPECT_EQ(cursor_of(s), c.after_y);
+  }
+}
+
 TEST(Print, EightyFirstCharacterLandsInColumnOneOfTheNextRow) {
   Screen s;
   s.select(ScreenMode::graphics);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Random mirrors reduced by the exact-fraction model of tests/e2e/mirror_model.py,
-written as the reference the reduction's unit test compares with to the bit.
+"""Random mirrors, and a few chosen ones, reduced by the exact-fraction model of
+tests/e2e/mirror_model.py, written as the reference the reduction's unit test
+compares with to the bit.
 
     tools/pin_mirrors.py [tests/data/pinned_mirrors.txt]
 
@@ -50,11 +51,20 @@ def random_mirror(rng):
     return str(focal), "%.2f" % b, radii, readings, magnification
 
 
+# Mirrors chosen for a rounding that random ones hardly ever meet, as
+# (focal length, b, radii, readings, magnification), typed.
+CHOSEN_MIRRORS = [
+    # The slope factor of zone 1 lies so near the middle between two singles
+    # that working hm / R^2 in double rather than extended precision moves it
+    # to the other one (0.0357454196 instead of 0.0357454158).
+    ("1274.42", "-1", ["83.9", "126.5", "163.8", "200.0"], ["0", "1.80", "3.83", "6.11"], "3.1"),
+]
+
+
 def main(path):
     rng = random.Random(1512)
     lines = []
-    for _ in range(12):
-        focal, b, radii, readings, magnification = random_mirror(rng)
+    for focal, b, radii, readings, magnification in [random_mirror(rng) for _ in range(12)] + CHOSEN_MIRRORS:
         r = model.Reduction(focal, b, radii, readings, magnification)
         lines.append(f"mirror {focal} {b} {magnification}")
         lines.append("radii " + " ".join(radii))
