@@ -30,23 +30,33 @@ void set_mirror_window(Runtime& rt) { rt.set_world_window(0, 430, 640, -50, true
 
 void prepare_couder_picture(Runtime& rt, ProgramState& s) {
   s.side_tile = kSideTile;
-  rt.set_screen_mode(12);
+  rt.set_screen_mode(kGraphicsScreen);
   // Every attribute the drawing uses is black while it is drawn.
   rt.set_palette_entry(15, 0);
   rt.set_palette_entry(13, 0);
+  // Twelve vertical stripes across the central zone, one attribute each: once
+  // revealed, a ramp of greys in the left part of the sloping band, where no
+  // fill reaches them.
   for (float k = 1; k <= 12; ++k) {
     rt.set_palette_entry(platform::round_to_integer(k), 0);
     rt.draw_line({267 + 4 * k, 150}, {271 + 4 * k, 250},
                  LineStyle{.colour = platform::round_to_integer(k), .shape = LineShape::filled_box});
   }
+  // The mask's outline, a circle that fills the captured square; its short
+  // grey arc is no border to the fills, so the right outer window stays open.
   rt.draw_ellipse_arc({320, 200}, 150, ArcOptions{.colour = 8, .start = 0.0f, .end = 0.34f});
   rt.draw_ellipse_arc({320, 200}, 150, ArcOptions{.start = 0.34f, .end = 0.0f});
+  // The zone boundaries at radii 130, 100 and 60, one arc on the left and one
+  // on the right for each.
   rt.draw_ellipse_arc({320, 200}, 130, ArcOptions{.start = 2.75f, .end = 3.53f});
   rt.draw_ellipse_arc({320, 200}, 130, ArcOptions{.start = 5.89f, .end = 0.39f});
   rt.draw_ellipse_arc({320, 200}, 100, ArcOptions{.start = 2.62f, .end = 3.66f});
   rt.draw_ellipse_arc({320, 200}, 100, ArcOptions{.start = 5.76f, .end = 0.52f});
   rt.draw_ellipse_arc({320, 200}, 60, ArcOptions{.start = 2.17f, .end = 4.1f});
   rt.draw_ellipse_arc({320, 200}, 60, ArcOptions{.start = 5.29f, .end = 0.94f});
+  // The straight edges of the windows, at y = 150, 200 and 250: on the left
+  // the outer window below the middle, the middle one above it, the inner one
+  // below; on the right the other way round.
   rt.draw_line({180, 250}, {200, 250});
   rt.draw_line({460, 150}, {440, 150});
   rt.draw_line({200, 150}, {233, 150});
@@ -55,32 +65,43 @@ void prepare_couder_picture(Runtime& rt, ProgramState& s) {
   rt.draw_line({407, 150}, {353, 150});
   rt.draw_line({170, 200}, {260, 200});
   rt.draw_line({470, 200}, {380, 200});
+  // The sloping band across the central zone.
   rt.draw_line({260, 200}, {353, 250});
   rt.draw_line({287, 150}, {380, 200});
+  // The mask above and below the middle, then the windows: the left outer
+  // one lit, the middle ones shaded; the fill at (400, 190) runs through the
+  // open right inner window and lights the whole upper half.
   rt.flood_fill({320, 100}, 13, 15);
   rt.flood_fill({320, 300}, 13, 15);
   rt.flood_fill({180, 210}, 12, 15);
   rt.flood_fill({210, 190}, 6, 15);
   rt.flood_fill({400, 190}, 12, 15);
   rt.flood_fill({420, 210}, 6, 15);
+  // The band's right part, lit: a vertical stroke stops the fill at the
+  // middle and is then drawn over in the fill's colour.
   rt.draw_line({320, 233}, {320, 168});
   rt.flood_fill({370, 210}, 12, 15);
   rt.draw_line({320, 233}, {320, 168}, LineStyle{.colour = 12});
+  // The square the disc just fills, 301 by 301 pixels.
   rt.capture_rectangle({170, 50}, {470, 350}, platform::buffer_span(s.couder_picture.data(), kCouderBytes));
-  rt.set_screen_mode(0);
+  rt.set_screen_mode(kTextScreen);
 }
 
 void draw_mirror_blank(Runtime& rt, ProgramState& s) {
-  rt.set_screen_mode(12);
+  rt.set_screen_mode(kGraphicsScreen);
   rt.clear_screen();
   rt.set_text_colors(15);
   set_mirror_window(rt);
+  // The upper face, its lower rim 30 units further down, and the two side
+  // edges that join them.
   rt.draw_ellipse_arc({320, 200}, 150, ArcOptions{.aspect = 0.5f});
   rt.draw_ellipse_arc({320, 230}, 150, ArcOptions{.start = 3.141f, .end = kWholeTurn, .aspect = 0.5f});
   rt.draw_line({169, 200}, {169, 230});
   rt.draw_line({470, 200}, {470, 230});
+  // The side light grey and the face dark grey, both in checkerboards.
   rt.flood_fill_tiled({320, 280}, s.side_tile, 15);
   rt.flood_fill_tiled({320, 200}, kFaceTile, 15);
+  // The diameter across the face, in yellow.
   rt.draw_line({170, 200}, {469, 200}, LineStyle{.colour = 14});
   rt.set_text_colors(7);
 }
@@ -95,6 +116,7 @@ void show_couder_picture(Runtime& rt, ProgramState& s) {
     rt.set_palette_entry(platform::round_to_integer(2 * g),
                          platform::round_to_integer(v + 256 * v + 65536 * v));
   }
+  // The saved mask, on the cleared screen, at pixels (170, 50) to (470, 350).
   rt.draw_captured({170, 0}, platform::buffer_span(s.couder_picture.data(), kCouderBytes));
   rt.set_text_colors(9);
 }

@@ -1,7 +1,6 @@
 // The first questions of a measurement: the mirror's diameter and focal
 // length over the mirror blank, the number of zones with a suggestion, and
-// the coefficient b under the table of conics. Also the prompt row that every
-// question of the program stands on.
+// the coefficient b under the table of conics.
 #include "app/steps.h"
 #include "platform/values/numbers.h"
 #include "platform/values/texts.h"
@@ -106,13 +105,6 @@ void enter_coefficient(Runtime& rt, ProgramState& s) {
 }
 
 }  // namespace
-
-void clear_prompt_line(Runtime& rt, float mode) {
-  const int row = platform::round_to_integer(mode) == -1 ? 28 : 25;
-  rt.set_text_cursor(row, 1);
-  rt.print({platform::text_of_blanks(79)}, kLineEnd);
-  rt.set_text_cursor(row, 1);
-}
 
 void enter_mirror_parameters(Runtime& rt, ProgramState& s) {
   s.prompt_row_mode = 0;

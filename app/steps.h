@@ -11,6 +11,13 @@ namespace app {
 
 using platform::Runtime;
 
+// The two screens the program selects, as set_screen_mode numbers them.
+inline constexpr int kTextScreen = static_cast<int>(platform::ScreenMode::text);
+inline constexpr int kGraphicsScreen = static_cast<int>(platform::ScreenMode::graphics);
+
+// Blanks columns 1 to 79 of the prompt row and leaves the cursor at its column 1.
+void clear_prompt_line(Runtime& rt, float mode);
+
 // Drawings that illustrate the entry screens.
 void prepare_couder_picture(Runtime& rt, ProgramState& s);
 void draw_mirror_blank(Runtime& rt, ProgramState& s);
@@ -18,12 +25,12 @@ void show_couder_picture(Runtime& rt, ProgramState& s);
 
 // The mirror's parameters: diameter, focal length, zone count, coefficient b.
 void enter_mirror_parameters(Runtime& rt, ProgramState& s);
-// Blanks columns 1 to 79 of the prompt row and leaves the cursor at its column 1.
-void clear_prompt_line(Runtime& rt, float mode);
 
-// Zone radii, readings, the screen reset and the magnification question.
+// Zone radii and readings.
 void radii_screen(Runtime& rt, ProgramState& s);
 void readings_screen(Runtime& rt, ProgramState& s);
+
+// The screen reset for the results and the magnification question.
 void reset_results_screen(Runtime& rt, ProgramState& s);
 void scale_prompt(Runtime& rt, ProgramState& s);
 

@@ -1,6 +1,5 @@
-// The stretch between the coefficient b and the reduction: the outer radius
-// and the knife-edge reading of every zone, the reset of the screen for the
-// results, and the vertical magnification.
+// The zones after the coefficient b: the outer radius and the knife-edge
+// reading of every zone.
 #include <cmath>
 
 #include "app/steps.h"
@@ -63,26 +62,6 @@ void readings_screen(Runtime& rt, ProgramState& s) {
   show_couder_picture(rt, s);
   for (s.zone_index = 1; s.zone_index <= s.zone_count; ++s.zone_index)
     ask_for_zone(rt, s, "      DRO1 zona ", zone_table(s, s.zone_index, observed_reading));
-}
-
-void reset_results_screen(Runtime& rt, ProgramState& s) {
-  s.inverse_wavelength = 1785.714f;
-  rt.set_screen_mode(0);
-  rt.set_screen_mode(12);
-  rt.set_text_colors(7);
-  rt.set_world_window(0, -24, 255, 175, false);
-}
-
-void scale_prompt(Runtime& rt, ProgramState& s) {
-  clear_prompt_line(rt, s.prompt_row_mode);
-  rt.print_unchecked(" Aumento scala Y = ", kOpen);
-  rt.read_entry(s.typed_y_scale);
-  if (s.typed_y_scale != 0) s.y_scale = s.typed_y_scale;
-  if (s.y_scale == 0) s.y_scale = 1;
-  rt.clear_screen();
-  rt.set_text_colors(14);
-  clear_prompt_line(rt, s.prompt_row_mode);
-  rt.print({"Calcoli in corso..."}, kLineEnd);
 }
 
 }  // namespace app
