@@ -1,8 +1,8 @@
 // The prompt row that every question of the program stands on: text row 25,
 // or row 28, under the graph, once the error graph has been shown.
 #include "app/steps.h"
-#include "platform/numbers.h"
-#include "platform/texts.h"
+#include "platform/values/numbers.h"
+#include "platform/values/texts.h"
 
 namespace app {
 
