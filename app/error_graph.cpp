@@ -69,7 +69,7 @@ void draw_grid_and_zone_lines(Runtime& rt, ProgramState& s) {
 }
 
 // Each zone's outer radius above its zone line, the label's last character
-// in column K*r/3.2; a column outside the screen raises error 5 at the cursor
+// in column K*r/3.2; a column outside the screen raises kIllegalFunctionCall at the cursor
 // setting, and after Yes the label goes wherever the cursor stands.
 void print_radius_labels(Runtime& rt, ProgramState& s) {
   rt.set_text_colors(14);

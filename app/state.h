@@ -80,7 +80,7 @@ namespace app {
 
 // Element access by the program's (single-precision) subscripts, 1-based:
 // each subscript is rounded to the nearest whole number (ties to even) and
-// checked; one out of bounds raises error 9 and uses the first position.
+// checked; one out of bounds raises kSubscriptOutOfRange and uses the first position.
 float& zone_table(ProgramState& s, float row, float column);
 float& cumulative_height(ProgramState& s, float index);
 float& plot_height(ProgramState& s, float index);

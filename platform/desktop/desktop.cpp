@@ -73,19 +73,19 @@ struct Shared {
   ProcessEnd::finish(code);
 }
 
-// Files named without a folder are then found beside the program, wherever it
-// was started from (this program opens none: only its working directory shows
-// it).
+// Every program on this layer starts in its executable's folder, so that a
+// file it names without a folder is found beside it, wherever it was started
+// from.
 void make_executable_folder_current() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) std::filesystem::current_path(exe.parent_path(), error);
 }
 
-// The program starts on a second's edge of the wall clock, so that anything
-// counted in the clock's seconds from the start (a timer of the layer) begins
-// with a whole second. This program sets no timer: the wait only delays the
-// start by less than a second.
+// Every program on this layer starts on the wall clock's next whole second,
+// so that what it counts in the clock's seconds from its start (the layer's
+// timer) begins with a whole second. The wait delays the start by less than
+// a second.
 void wait_for_next_second() {
   using namespace std::chrono;
   const auto now = system_clock::now();

@@ -64,7 +64,7 @@ i64 round_half_up(double v) {
 
 }  // namespace
 
-// 1. An angle whose size is above 2 pi raises error 5 and nothing changes.
+// 1. An angle whose size is above 2 pi raises kIllegalFunctionCall and nothing changes.
 //    Otherwise the graphics cursor goes to the centre and the drawing colour
 //    is set.
 // 2. Map the centre and the point one radius to its right to pixels; the

@@ -107,7 +107,7 @@ class CommandReader {
 // 7. A move draws the segment from the pen to its end unless B came before,
 //    and only when both ends round to 32-bit pixels; then the pen stays or
 //    moves (N) and the prefixes are cleared.
-// 8. Any other letter or a malformed number raises error 5 and stops the
+// 8. Any other letter or a malformed number raises kIllegalFunctionCall and stops the
 //    text there: what was drawn stays, and so does a colour that C set, but
 //    the graphics cursor does not move.
 // 9. At the end of the text the graphics cursor takes the pen's position,

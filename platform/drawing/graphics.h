@@ -16,7 +16,8 @@
 // 32-bit whole number, has no pixel: a point, segment, box, fill or arc that
 // needs it draws nothing (without error), while the graphics cursor and the
 // drawing colour are still set as the operation says. capture_rectangle and
-// draw_captured count such a point as off the screen, which is their error 5.
+// draw_captured count such a point as off the screen, and so raise
+// kIllegalFunctionCall.
 #pragma once
 
 #include <cstddef>
@@ -70,7 +71,7 @@ struct Pixel {
 std::optional<Pixel> to_pixel(const GraphicsState& state, Point p);
 
 // Sets the coordinate window with corners a and b in either order; the
-// graphics cursor keeps its pixel position. Equal x or equal y: error 5.
+// graphics cursor keeps its pixel position. Equal x or equal y: kIllegalFunctionCall.
 void set_world_window(Screen& screen, Point a, Point b, bool y_down);
 
 // Sets the graphics cursor to p and the pixel there, if any, to the colour
@@ -87,17 +88,17 @@ void draw_line_by(Screen& screen, Point from, Point offset, const LineStyle& sty
 // Runs a turtle command text (B, M, C, N, U, D, L, R, E, F, G, H). A letter
 // that is no command, an M without its comma, a number with a sign or point
 // but no digit, an M or C without its number, or a C whose number is not
-// whole raise error 5: the commands before it have drawn.
+// whole raise kIllegalFunctionCall: the commands before it have drawn.
 void draw_commands(Screen& screen, std::string_view commands);
 
 // The outline of an ellipse, or an arc of it, centred at `centre`; r is the
 // radius in user x units. An absolute angle above 2 pi (in single precision)
-// raises error 5.
+// raises kIllegalFunctionCall.
 void draw_ellipse_arc(Screen& screen, Point centre, float r, const ArcOptions& arc = {});
 
 // Fills from the pixel of `start` up to the border attribute.
 void flood_fill(Screen& screen, Point start, std::int64_t fill, std::int64_t border);
-// The same with a tile pattern; an empty tile or one over 256 bytes: error 5.
+// The same with a tile pattern; an empty tile or one over 256 bytes: kIllegalFunctionCall.
 void flood_fill_tiled(Screen& screen, Point start, std::string_view tile, std::int64_t border);
 
 // The 8-bit level of a 6-bit palette component (0 to 63).

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/values/errors.h"
 #include "platform/drawing/graphics.h"
+#include "platform/values/errors.h"
 
 namespace platform::graphics {
 
@@ -17,7 +17,7 @@ using i64 = std::int64_t;
 
 inline bool on_screen(i64 x, i64 y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
 
-// Drawing needs the graphics screen: on the text screen, error 5.
+// Drawing needs the graphics screen: on the text screen, kIllegalFunctionCall.
 inline bool require_graphics(const Screen& screen) {
   if (screen.graphics()) return true;
   raise_runtime_error(kIllegalFunctionCall);

@@ -130,7 +130,7 @@ void Runtime::print_unchecked(std::string_view text, bool line_end, Where w) {
 }
 
 // Both spacing operations take a 16-bit argument; outside that range they
-// raise error 7 and give the empty text.
+// raise kOutOfMemory and give the empty text.
 Text Runtime::spacing(std::int64_t n, Text (Screen::*layout)(std::int64_t) const) {
   if (pending()) return {};
   if (n < -32768 || n > 32767) {

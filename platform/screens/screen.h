@@ -132,7 +132,8 @@ class Screen {
   void print_text(std::string_view text, bool line_end);
   void wrap_if_no_room(std::string_view text);
   void end_line();
-  // Empty texts with error 7 are the caller's business: these only lay out.
+  // The runtime raises kOutOfMemory for a count out of range (and gives the
+  // empty text): these only lay out.
   Text tab_to_column(std::int64_t n) const;
   Text blanks_for_print(std::int64_t n) const;
 

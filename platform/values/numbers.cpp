@@ -109,7 +109,7 @@ Text number_to_text(float x) {
 }
 
 // 1. A pending error gives the empty text; an x that is not finite raises
-//    error 5 and gives the empty text.
+//    kIllegalFunctionCall and gives the empty text.
 // 2. Find the field: the first "#" and the run of p "#" it starts, then, when
 //    ".#" follows, the point and the run of q "#" after it. Before the field
 //    and after it the mask is literal text; without a "#" the mask is all

@@ -28,7 +28,7 @@ Text number_to_text(float x);
 
 // The mask's literal text followed by x laid out in its "#" field, rounded
 // half away from zero on the exact value of x. An infinite or NaN x raises
-// error 5 and gives the empty text, as does a pending error. Text after the
+// kIllegalFunctionCall and gives the empty text, as does a pending error. Text after the
 // field is copied as literal text; a mask without "#" gives itself.
 Text format_with_mask(std::string_view mask, float x);
 
@@ -40,9 +40,9 @@ long double text_to_number(std::string_view text);
 // against).
 std::int64_t round_to_integer(long double x);
 std::int32_t round_to_int32(float x);
-std::int16_t to_short_integer(double x);  // error 6 and 0 outside -32768.5 <= x < 32767.5
+std::int16_t to_short_integer(double x);  // kOverflow and 0 outside -32768.5 <= x < 32767.5
 
-// Gives offset when 0 <= offset < count, else raises error 9 and gives 0.
+// Gives offset when 0 <= offset < count, else raises kSubscriptOutOfRange and gives 0.
 std::int64_t check_subscript(std::int64_t offset, std::int64_t count);
 
 float floor_single(float x);
@@ -52,7 +52,7 @@ long double floor_extended(long double x);
 // x to the power y in extended precision; a whole exponent in the 32-bit
 // range multiplies (square and multiply, so x^2 is exactly x*x rounded once).
 // A negative x with a non-whole y (NaN and the infinities included) raises
-// error 5 and gives 0.
+// kIllegalFunctionCall and gives 0.
 long double raise_to_power(long double x, long double y);
 
 float absolute_value(float x);

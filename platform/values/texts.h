@@ -17,7 +17,7 @@ Text text_slice(std::string_view s, std::int64_t start);
 Text text_slice(std::string_view s, std::int64_t start, std::int64_t n);
 Text text_trim_leading(std::string_view s);
 Text text_of_blanks(std::int64_t n);
-// The one byte n; outside 0..255 raises error 5 and gives the empty text.
+// The one byte n; outside 0..255 raises kIllegalFunctionCall and gives the empty text.
 Text text_of_code(std::int64_t n);
 // -1 when equal, else 0; text_differs is the opposite.
 int text_equal(std::string_view a, std::string_view b);
