@@ -23,7 +23,7 @@ TEST(RuntimeErrors, FailingStatementSkipsItsRestAndTheBoxComesBeforeTheNext) {
     rt.set_text_cursor(5, 1);
     rt.print({"before"}, kLineEnd);
     reached = static_cast<int>(Where::current().line() + 1);
-    rt.set_text_cursor(31, 1);  // error 5: the cursor stays on row 6
+    rt.set_text_cursor(31, 1);  // kIllegalFunctionCall: the cursor stays on row 6
     rt.print({"after"}, kLineEnd);
     for (;;) rt.poll_key();
   });
@@ -43,7 +43,7 @@ TEST(RuntimeErrors, FailingStatementSkipsItsRestAndTheBoxComesBeforeTheNext) {
 TEST(RuntimeErrors, NoEndsTheProgram) {
   HeadlessSession session([](Runtime& rt) {
     rt.set_screen_mode(12);
-    rt.print({Tab{40000}, "never"}, kLineEnd);  // error 7
+    rt.print({Tab{40000}, "never"}, kLineEnd);  // kOutOfMemory
     for (;;) rt.poll_key();
   });
   ASSERT_TRUE(session.wait_idle());
@@ -185,7 +185,7 @@ TEST(DataItems, TwelveHeadingsThenOutOfData) {
     rt.print_unchecked(std::string("[").append(rt.read_next_data_item()).append("]"), kOpen);
     rt.read_next_data_item();
     rt.read_next_data_item();
-    rt.read_next_data_item();  // error 4
+    rt.read_next_data_item();  // kOutOfData
     rt.end_statement();
     for (;;) rt.poll_key();
   });

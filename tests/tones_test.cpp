@@ -74,7 +74,7 @@ TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
     rt.play_tone(500, 4);
     rt.play_tone(0, 0);
     for (int f = 1000; f <= 3000; f += 500) rt.play_tone(f, 1);
-    rt.play_tone(20, 1);  // error 5
+    rt.play_tone(20, 1);  // kIllegalFunctionCall
     for (;;) rt.poll_key();
   });
   ASSERT_TRUE(session.wait_idle());
@@ -88,9 +88,10 @@ TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
 }
 
 // Both sides of each bound: a frequency below 37 other than 0 or above 32767,
-// and a duration below 0 or above 65535 ticks, are error 5 and sound nothing;
-// a duration of 0 does nothing; frequency 0 is silence. The longest duration
-// is tried on silence, which is quicker to make than a wave of an hour.
+// and a duration below 0 or above 65535 ticks, raise kIllegalFunctionCall and
+// sound nothing; a duration of 0 does nothing; frequency 0 is silence. The
+// longest duration is tried on silence, which is quicker to make than a wave
+// of an hour.
 TEST(Tones, PlayToneBoundsOnBothSides) {
   enum class Heard { error, nothing, tone, silence };
   struct Case {
