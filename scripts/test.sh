@@ -10,28 +10,26 @@ bash scripts/setup.sh
 jobs=$(nproc)
 strict=-DFOUCAULT_WERROR=ON
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_DESKTOP=ON "$strict" >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# One build a row, in this order: its folder, then its configure options.
+builds=(
+  # The unit and scenario tests and the real program under Xvfb.
+  "build          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_DESKTOP=ON"
+  # The same under AddressSanitizer and UndefinedBehaviorSanitizer, the real
+  # program in its window included.
+  "build-asan     -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DBUILD_DESKTOP=ON"
+  # The threads of the real runtime (window, housekeeping, program) under
+  # ThreadSanitizer, driven through whole sessions under Xvfb, and the
+  # scenario tests of the headless runtime.
+  "build-tsan     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DBUILD_DESKTOP=ON"
+  # The optimised build a user or packager makes, and the same with Clang.
+  "build-release  -DCMAKE_BUILD_TYPE=Release -DBUILD_DESKTOP=ON"
+  "build-clang    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_DESKTOP=ON"
+)
 
-# The same under AddressSanitizer and UndefinedBehaviorSanitizer, the real
-# program in its window included.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DBUILD_DESKTOP=ON "$strict" >/dev/null
-cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
-
-# The threads of the real runtime (window, housekeeping, program) under
-# ThreadSanitizer, driven through whole sessions under Xvfb, and the
-# scenario tests of the headless runtime.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DBUILD_DESKTOP=ON "$strict" >/dev/null
-cmake --build build-tsan -j"$jobs"
-ctest --test-dir build-tsan --output-on-failure -j"$jobs"
-
-# The optimised build a user or packager makes, and the same with Clang.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_DESKTOP=ON "$strict" >/dev/null
-cmake --build build-release -j"$jobs"
-ctest --test-dir build-release --output-on-failure -j"$jobs"
-
-cmake -S . -B build-clang -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_DESKTOP=ON "$strict" >/dev/null
-cmake --build build-clang -j"$jobs"
-ctest --test-dir build-clang --output-on-failure -j"$jobs"
+for row in "${builds[@]}"; do
+  read -r -a options <<<"$row"
+  dir=${options[0]}
+  cmake -S . -B "$dir" "${options[@]:1}" "$strict" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+done

@@ -47,4 +47,19 @@ inline app::ProgramState state_of(const Mirror& m) {
   return s;
 }
 
+// The worked example's state, ready for the reduction.
+inline app::ProgramState worked_example() { return state_of({}); }
+
+// Radii 50 and 0.0001: the weight sum is 0, the correction infinite and the
+// profile not finite.
+inline app::ProgramState zero_weight_example() {
+  app::ProgramState s = worked_example();
+  s.zone_count = 2;
+  app::zone_table(s, 1, app::outer_radius) = 50;
+  app::zone_table(s, 2, app::outer_radius) = 0.0001f;
+  app::zone_table(s, 1, app::observed_reading) = 0;
+  app::zone_table(s, 2, app::observed_reading) = 0.1f;
+  return s;
+}
+
 }  // namespace testing_support

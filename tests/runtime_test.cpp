@@ -1,21 +1,20 @@
 // The runtime as the program meets it: statements, the statement check,
 // run-time errors and their box, pause and end requests, the end of the
-// program, data items and the texts.
+// program, the bell in printed texts, and data items.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/session.h"
-#include "platform/values/texts.h"
 #include "tests/scripted_keys.h"
 
 namespace platform {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(RuntimeErrors, FailingStatementSkipsItsRestAndTheBoxComesBeforeTheNext) {
   std::atomic<int> reached{0};
@@ -24,7 +23,7 @@ TEST(RuntimeErrors, FailingStatementSkipsItsRestAndTheBoxComesBeforeTheNext) {
     rt.set_text_cursor(5, 1);
     rt.print({"before"}, kLineEnd);
     reached = static_cast<int>(Where::current().line() + 1);
-    rt.set_text_cursor(31, 1);  // error 5: the cursor stays on row 6
+    rt.set_text_cursor(31, 1);  // kIllegalFunctionCall: the cursor stays on row 6
     rt.print({"after"}, kLineEnd);
     for (;;) rt.poll_key();
   });
@@ -44,7 +43,7 @@ TEST(RuntimeErrors, FailingStatementSkipsItsRestAndTheBoxComesBeforeTheNext) {
 TEST(RuntimeErrors, NoEndsTheProgram) {
   HeadlessSession session([](Runtime& rt) {
     rt.set_screen_mode(12);
-    rt.print({Tab{40000}, "never"}, kLineEnd);  // error 7
+    rt.print({Tab{40000}, "never"}, kLineEnd);  // kOutOfMemory
     for (;;) rt.poll_key();
   });
   ASSERT_TRUE(session.wait_idle());
@@ -172,70 +171,6 @@ TEST(Print, TheBellWaitsAQuarterSecondAndPrintsNothing) {
       ASSERT_EQ(keys->runtime.picture().pixel(x, y), plain.picture().pixel(x, y)) << x << ", " << y;
 }
 
-TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
-  HeadlessSession session([](Runtime& rt) {
-    rt.set_screen_mode(12);
-    rt.play_tone(500, 4);
-    rt.play_tone(0, 0);
-    for (int f = 1000; f <= 3000; f += 500) rt.play_tone(f, 1);
-    rt.play_tone(20, 1);  // error 5
-    for (;;) rt.poll_key();
-  });
-  ASSERT_TRUE(session.wait_idle());
-  ASSERT_TRUE(session.box());
-  EXPECT_EQ(session.box()->title, "Unhandled Error #5");
-  session.answer(true);
-  const auto frames = session.take_tones();
-  std::size_t expected = synthesise_tone(500, 4).size();
-  for (int f = 1000; f <= 3000; f += 500) expected += synthesise_tone(f, 1).size();
-  EXPECT_EQ(frames.size(), expected);
-}
-
-// Both sides of each bound: a frequency below 37 other than 0 or above 32767,
-// and a duration below 0 or above 65535 ticks, are error 5 and sound nothing;
-// a duration of 0 does nothing; frequency 0 is silence. The longest duration
-// is tried on silence, which is quicker to make than a wave of an hour.
-TEST(Tones, PlayToneBoundsOnBothSides) {
-  enum class Heard { error, nothing, tone, silence };
-  struct Case {
-    double frequency, ticks;
-    Heard heard;
-  };
-  for (const Case& c :
-       {Case{36, 1, Heard::error}, Case{37, 1, Heard::tone}, Case{32767, 1, Heard::tone},
-        Case{32768, 1, Heard::error}, Case{0, 1, Heard::silence}, Case{500, -1, Heard::error},
-        Case{500, 0, Heard::nothing}, Case{0, 65535, Heard::silence}, Case{0, 65536, Heard::error}}) {
-    SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.ticks << " ticks");
-    HeadlessSession session([&](Runtime& rt) {
-      rt.play_tone(c.frequency, c.ticks);
-      for (;;) rt.poll_key();
-    });
-    ASSERT_TRUE(session.wait_idle(60s));
-    const auto box = session.box();
-    EXPECT_EQ(box ? box->title : "", c.heard == Heard::error ? "Unhandled Error #5" : "");
-    const auto frames = session.take_tones();
-    switch (c.heard) {
-      case Heard::error:
-      case Heard::nothing:
-        EXPECT_TRUE(frames.empty());
-        break;
-      case Heard::silence:
-        EXPECT_GE(frames.size(), synthesise_tone(0, 1).size());
-        EXPECT_TRUE(
-            std::ranges::all_of(frames, [](const StereoFrame& f) { return f.left == 0 && f.right == 0; }));
-        break;
-      case Heard::tone: {
-        // The wave of that frequency from its start.
-        const auto start = synthesise_tone(c.frequency, 1);
-        ASSERT_GE(frames.size(), start.size());
-        for (std::size_t i = 0; i < start.size(); ++i) ASSERT_EQ(frames[i].left, start[i].left) << i;
-        EXPECT_TRUE(std::ranges::any_of(frames, [](const StereoFrame& f) { return f.left != 0; }));
-        break;
-      }
-    }
-  }
-}
-
 TEST(DataItems, TwelveHeadingsThenOutOfData) {
   HeadlessSession session([](Runtime& rt) {
     rt.set_data_items(R"items("RAD.EXT.","  DRT(0)"," < DH >",)items");
@@ -250,7 +185,7 @@ TEST(DataItems, TwelveHeadingsThenOutOfData) {
     rt.print_unchecked(std::string("[").append(rt.read_next_data_item()).append("]"), kOpen);
     rt.read_next_data_item();
     rt.read_next_data_item();
-    rt.read_next_data_item();  // error 4
+    rt.read_next_data_item();  // kOutOfData
     rt.end_statement();
     for (;;) rt.poll_key();
   });
@@ -262,31 +197,6 @@ TEST(DataItems, TwelveHeadingsThenOutOfData) {
   ASSERT_TRUE(session.box());
   EXPECT_EQ(session.box()->title, "Unhandled Error #4");
   session.answer(true);
-}
-
-TEST(Texts, Operations) {
-  EXPECT_EQ(text_concat("ab", "cd"), "abcd");
-  EXPECT_EQ(text_head("abcdef", 2), "ab");
-  EXPECT_EQ(text_head("abc", 9), "abc");
-  EXPECT_EQ(text_head("abc", -1), "");
-  EXPECT_EQ(text_tail("abcdef", 2), "ef");
-  EXPECT_EQ(text_slice("abcdef", 3), "cdef");
-  EXPECT_EQ(text_slice("abcdef", 0), "abcdef");
-  EXPECT_EQ(text_slice("abcdef", 7), "");
-  EXPECT_EQ(text_slice("abcdef", 2, 3), "bcd");
-  EXPECT_EQ(text_slice("abcdef", -1, 4), "ab") << "a start below 1 shortens the length";
-  EXPECT_EQ(text_slice("abcdef", 5, 9), "ef");
-  EXPECT_EQ(text_trim_leading("   a b "), "a b ");
-  EXPECT_EQ(text_trim_leading("   "), "");
-  EXPECT_EQ(text_of_blanks(3), "   ");
-  EXPECT_EQ(text_of_blanks(-3), "");
-  EXPECT_EQ(text_of_code(143), "\x8F");
-  EXPECT_EQ(text_equal("a", "a"), -1);
-  EXPECT_EQ(text_equal("a", "a "), 0);
-  EXPECT_EQ(text_differs("a", "b"), -1);
-  EXPECT_EQ(take_unsinked_error(), 0);
-  EXPECT_EQ(text_of_code(256), "");
-  EXPECT_EQ(take_unsinked_error(), 5);
 }
 
 }  // namespace

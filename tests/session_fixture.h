@@ -1,17 +1,24 @@
 // Helpers for scenario tests: a headless session running the whole program
-// or a few of its steps on a state the test can read when the program idles.
+// or a few of its steps on a state the test can read when the program idles,
+// and one step of the results (the main menu, the table, the graph) run to
+// its end on the reduced state.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_flow.h"
+#include "app/reduction.h"
 #include "app/state.h"
 #include "app/steps.h"
 #include "platform/headless/session.h"
+#include "platform/runtime/tones.h"
 #include "platform/values/numbers.h"
 #include "tests/fixture.h"
 
@@ -89,6 +96,62 @@ inline std::string prompt(std::string row) {
 inline std::string framed(std::string row) {
   row[2] = row[61] = ' ';
   return trimmed(row);
+}
+
+using Adjust = std::function<void(app::ProgramState&)>;
+using Step = std::function<void(platform::Runtime&, app::ProgramState&)>;
+
+// Runs one step on the graphics screen with the table's and the graph's
+// coordinate window, after the reduction of the given state and an optional
+// change of its results. The state is read back once the session has ended.
+inline std::unique_ptr<platform::HeadlessSession> run_step(app::ProgramState& s, Step step,
+                                                           Adjust adjust = {}) {
+  return std::make_unique<platform::HeadlessSession>([&s, step, adjust](platform::Runtime& rt) {
+    platform::request_extended_precision();
+    rt.set_screen_mode(12);
+    rt.set_data_items(app::kColumnHeadings);
+    rt.set_world_window(0, -24, 255, 175, false);
+    rt.set_text_colors(7);
+    app::reduce_readings(s);
+    if (adjust) adjust(s);
+    step(rt, s);
+  });
+}
+
+// Answers Yes to every error box until the program waits for a key; returns
+// the number of boxes answered.
+inline int answer_every_box(platform::HeadlessSession& session) {
+  int boxes = 0;
+  for (;;) {
+    EXPECT_TRUE(session.wait_idle());
+    if (!session.box()) return boxes;
+    EXPECT_EQ(session.box()->title, "Unhandled Error #5");
+    session.answer(true);
+    if (++boxes > 100) return boxes;
+  }
+}
+
+// The length characters of a text row from the given column on.
+inline std::string text_at(const platform::HeadlessSession& session, int row, int column, int length) {
+  return session.row_text(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+}
+
+// The frames of the given tones (frequency, ticks), one after the other.
+inline std::vector<platform::StereoFrame> tones(std::initializer_list<std::pair<double, double>> list) {
+  std::vector<platform::StereoFrame> frames;
+  for (const auto& [frequency, ticks] : list) {
+    const auto tone = platform::synthesise_tone(frequency, ticks);
+    frames.insert(frames.end(), tone.begin(), tone.end());
+  }
+  return frames;
+}
+
+inline bool same_frames(const std::vector<platform::StereoFrame>& a,
+                        const std::vector<platform::StereoFrame>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].left != b[i].left || a[i].right != b[i].right) return false;
+  return true;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Random mirrors, and a few chosen ones, reduced by the exact-fraction model of
-tests/e2e/mirror_model.py, written as the reference the reduction's unit test
+tools/mirror_model.py, written as the reference the reduction's unit test
 compares with to the bit.
 
     tools/pin_mirrors.py [tests/data/pinned_mirrors.txt]
@@ -19,7 +19,7 @@ import sys
 from fractions import Fraction
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 import mirror_model as model  # noqa: E402
 
 

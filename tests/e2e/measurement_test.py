@@ -13,6 +13,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+
+sys.path.insert(0, os.path.join(harness.SOURCE_DIR, "tools"))  # the reference models
 import mirror_model as model  # noqa: E402
 import window_test  # noqa: E402
 from harness import check, fail  # noqa: E402

@@ -256,7 +256,7 @@ def find_box(shot):
 
 
 # A coefficient b just beyond the single-precision range is infinite, and the
-# menu cannot lay it out: run-time error 5.
+# menu cannot lay it out: the run-time error kIllegalFunctionCall.
 HUGE = "3.4028236E38"
 
 
