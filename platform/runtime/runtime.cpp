@@ -1,6 +1,5 @@
 #include "platform/runtime/runtime.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/values/numbers.h"
