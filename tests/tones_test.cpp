@@ -3,6 +3,7 @@
 #include "platform/runtime/tones.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,22 @@ TEST(Tones, SilenceAndShortTones) {
   EXPECT_EQ(synthesise_tone(440, 0.0001).size(), 1u) << "at least one frame";
 }
 
+bool same_start(const std::vector<StereoFrame>& part, const std::vector<StereoFrame>& whole) {
+  return part.size() <= whole.size() &&
+         std::equal(part.begin(), part.end(), whole.begin(), [](const StereoFrame& a, const StereoFrame& b) {
+           return a.left == b.left && a.right == b.right;
+         });
+}
+
+TEST(Tones, OnlyTheFramesAskedForAreMade) {
+  const auto hour = synthesise_tone(500, 65535, 1000);
+  ASSERT_EQ(hour.size(), 1000u);
+  EXPECT_TRUE(same_start(hour, synthesise_tone(500, 4))) << "the start of the same wave";
+  EXPECT_EQ(synthesise_tone(0, 65535, 1000).size(), 1000u);
+  EXPECT_TRUE(synthesise_tone(500, 1, 0).empty());
+  EXPECT_EQ(synthesise_tone(500, 4, 1'000'000).size(), 9614u) << "a limit beyond the tone";
+}
+
 TEST(ToneQueue, TonesQueueBehindEachOther) {
   ToneQueue q;
   const auto a = synthesise_tone(500, 4), b = synthesise_tone(1000, 1);
@@ -89,9 +106,7 @@ TEST(Tones, PlayToneChecksItsArgumentsAndQueues) {
 
 // Both sides of each bound: a frequency below 37 other than 0 or above 32767,
 // and a duration below 0 or above 65535 ticks, raise kIllegalFunctionCall and
-// sound nothing; a duration of 0 does nothing; frequency 0 is silence. The
-// longest duration is tried on silence, which is quicker to make than a wave
-// of an hour.
+// sound nothing; a duration of 0 does nothing; frequency 0 is silence.
 TEST(Tones, PlayToneBoundsOnBothSides) {
   enum class Heard { error, nothing, tone, silence };
   struct Case {
@@ -131,6 +146,27 @@ TEST(Tones, PlayToneBoundsOnBothSides) {
       }
     }
   }
+}
+
+long peak_resident_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A tone of an hour fills the queue, about 24 s of it, and the rest is never
+// made: the program does not grow by the hour's 600 MB of frames.
+TEST(Tones, AnHourLongToneIsMadeOnlyAsFarAsTheQueueTakesIt) {
+  const long before = peak_resident_kb();
+  HeadlessSession session([](Runtime& rt) {
+    rt.play_tone(500, 65535);
+    for (;;) rt.poll_key();
+  });
+  ASSERT_TRUE(session.wait_idle());
+  EXPECT_LT(peak_resident_kb() - before, 64 * 1024) << "kB more at the peak";
+  const auto frames = session.take_tones();
+  EXPECT_EQ(frames.size(), ToneQueue::kCapacity - 1);
+  EXPECT_TRUE(same_start(synthesise_tone(500, 4), frames));
 }
 
 }  // namespace

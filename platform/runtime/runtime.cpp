@@ -182,7 +182,7 @@ void Runtime::play_tone(double frequency, double ticks, Where w) {
     if ((frequency < 37 && frequency != 0) || frequency > 32767 || ticks < 0 || ticks > 65535) {
       raise(kIllegalFunctionCall);
     } else if (ticks > 0) {
-      tones_.append(synthesise_tone(frequency, ticks));
+      tones_.append(synthesise_tone(frequency, ticks, tones_.room()));
     }
   });
 }

@@ -1,13 +1,14 @@
 #include "platform/runtime/tones.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
 
-std::vector<StereoFrame> synthesise_tone(double frequency, double ticks) {
+std::vector<StereoFrame> synthesise_tone(double frequency, double ticks, std::size_t most) {
   const auto whole = static_cast<std::size_t>(std::floor(kSampleRate * ticks / kTicksPerSecond));
   std::size_t frames = whole < 1 ? 1 : whole;
-  if (frequency == 0) return std::vector<StereoFrame>(frames);
+  if (frequency == 0) return std::vector<StereoFrame>(std::min(frames, most));
 
   // End just before the last upward zero crossing, so the tone ends on a
   // whole period. A tone shorter than one period keeps its length.
@@ -17,8 +18,8 @@ std::vector<StereoFrame> synthesise_tone(double frequency, double ticks) {
     frames = static_cast<std::size_t>(std::ceil(crossing));
   }
 
-  std::vector<StereoFrame> out(frames);
-  for (std::size_t n = 0; n < frames; ++n) {
+  std::vector<StereoFrame> out(std::min(frames, most));
+  for (std::size_t n = 0; n < out.size(); ++n) {
     const double phase = std::fmod(n * frequency / kSampleRate, 1.0);
     double level;
     if (phase < 0.25) {
@@ -36,11 +37,13 @@ std::vector<StereoFrame> synthesise_tone(double frequency, double ticks) {
 
 ToneQueue::ToneQueue() : ring_(new StereoFrame[kCapacity]) {}
 
+std::size_t ToneQueue::room() const {
+  return kCapacity - 1 - (tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire));
+}
+
 std::size_t ToneQueue::append(const std::vector<StereoFrame>& frames) {
   const std::size_t tail = tail_.load(std::memory_order_relaxed);
-  const std::size_t head = head_.load(std::memory_order_acquire);
-  const std::size_t room = kCapacity - 1 - (tail - head);
-  const std::size_t count = frames.size() < room ? frames.size() : room;
+  const std::size_t count = std::min(frames.size(), room());
   for (std::size_t i = 0; i < count; ++i) ring_[(tail + i) % kCapacity] = frames[i];
   tail_.store(tail + count, std::memory_order_release);
   return count;

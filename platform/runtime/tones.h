@@ -18,8 +18,10 @@ struct StereoFrame {
 };
 
 // The frames of one tone: a full-amplitude triangle wave starting at 0 and
-// rising, cut back to end on a whole period; frequency 0 gives silence.
-std::vector<StereoFrame> synthesise_tone(double frequency, double ticks);
+// rising, cut back to end on a whole period; frequency 0 gives silence. Only
+// the first `most` frames are made: a tone of up to an hour need not be made
+// further than the queue can take it.
+std::vector<StereoFrame> synthesise_tone(double frequency, double ticks, std::size_t most = SIZE_MAX);
 
 // Single-producer, single-consumer queue of frames: the program thread
 // appends, the housekeeping thread (or a test) drains. A frame is handed over
@@ -34,6 +36,9 @@ class ToneQueue {
   // Takes up to max frames into out; returns how many.
   std::size_t drain(StereoFrame* out, std::size_t max);
   std::size_t queued() const;
+  // Frames that append would take now; for the appending thread, for which
+  // the room only grows between its appends.
+  std::size_t room() const;
 
  private:
   std::unique_ptr<StereoFrame[]> ring_;
