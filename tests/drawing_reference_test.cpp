@@ -1,7 +1,8 @@
 // Drawings compared pixel for pixel with references worked out apart from
 // the program by tools/drawing_model.py (kept in tests/data): a table of
 // small drawings that reach the rules the program's own pictures do not, the
-// mirror blank as the user meets it, and the captured Couder picture.
+// mirror blank as the user meets it, the captured Couder picture, and the
+// whole error graph of a few mirrors.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/steps.h"
 #include "platform/drawing/graphics.h"
+#include "tests/fixture.h"
 #include "tests/session_fixture.h"
 
 namespace {
@@ -138,6 +141,21 @@ void run_operation(Screen& screen, const std::string& line) {
   }
 }
 
+// A case's name as a test name: its words run together, each capitalised.
+std::string test_name(const std::string& words) {
+  std::string name;
+  bool upper = true;
+  for (const char ch : words) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
+
 struct DrawingCase {
   std::string name;
   std::vector<std::string> operations;
@@ -173,19 +191,8 @@ TEST_P(DrawingRules, SetTheModelsPixels) {
   EXPECT_TRUE(SamePixels(attributes_of(screen.picture()), read_picture(picture, first)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrawingRules, ::testing::ValuesIn(read_cases()), [](const auto& info) {
-  std::string name;
-  bool upper = true;
-  for (const char ch : info.param.name) {
-    if (std::isalnum(static_cast<unsigned char>(ch))) {
-      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-      upper = false;
-    } else {
-      upper = true;
-    }
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, DrawingRules, ::testing::ValuesIn(read_cases()),
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST(DrawingCasesFile, IsThere) { EXPECT_FALSE(read_cases().empty()) << data_path("drawing_cases.txt"); }
 
@@ -259,5 +266,72 @@ TEST(ProgramPictures, TheCapturedCouderPictureByteForByte) {
   }
   EXPECT_EQ(count, 0) << "bytes differ" << differences.str();
 }
+
+// ---------------------------------------------------------------- the error graph
+
+struct GraphCase {
+  std::string name;
+  testing_support::Mirror mirror;
+  std::string picture;  // the expected picture's lines, as in the file
+};
+void PrintTo(const GraphCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<float> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  std::vector<float> numbers;
+  while (in >> word) numbers.push_back(std::stof(word));
+  return numbers;
+}
+
+// Each graph: "graph NAME", "mirror DIAMETER FOCAL_LENGTH B MAGNIFICATION",
+// "radii ...", "readings ...", then its picture and "end".
+std::vector<GraphCase> read_graphs() {
+  std::vector<GraphCase> graphs;
+  std::ifstream in(data_path("error_graphs.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("graph ", 0) != 0) continue;
+    GraphCase c{line.substr(6), {}, {}};
+    std::getline(in, line);
+    const std::vector<float> mirror = numbers_of(line);
+    if (mirror.size() != 4) break;
+    c.mirror.diameter = mirror[0];
+    c.mirror.focal_length = mirror[1];
+    c.mirror.b = mirror[2];
+    c.mirror.y_scale = mirror[3];
+    std::getline(in, line);
+    c.mirror.radii = numbers_of(line);
+    std::getline(in, line);
+    c.mirror.readings = numbers_of(line);
+    while (std::getline(in, line) && line != "end") c.picture += line + "\n";
+    graphs.push_back(std::move(c));
+  }
+  return graphs;
+}
+
+class ErrorGraphPicture : public ::testing::TestWithParam<GraphCase> {};
+
+// The graph as it stands while it waits for its key: the header, legend,
+// labels and summary through the glyphs, the grid, the reference line, the
+// axis and zone lines, the profile and the hatching, every pixel.
+TEST_P(ErrorGraphPicture, IsTheModelsPixelForPixel) {
+  const GraphCase& c = GetParam();
+  app::ProgramState s = testing_support::state_of(c.mirror);
+  auto session = testing_support::run_step(s, app::error_graph);
+  ASSERT_TRUE(session->wait_idle());
+  ASSERT_FALSE(session->box());
+  std::istringstream picture(c.picture);
+  std::string first;
+  std::getline(picture, first);
+  EXPECT_TRUE(SamePixels(attributes_of(session->runtime().picture()), read_picture(picture, first)));
+  session->type("k");
+  EXPECT_TRUE(session->wait_ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mirrors, ErrorGraphPicture, ::testing::ValuesIn(read_graphs()),
+                         [](const auto& info) { return test_name(info.param.name); });
+
+TEST(ErrorGraphsFile, IsThere) { EXPECT_FALSE(read_graphs().empty()) << data_path("error_graphs.txt"); }
 
 }  // namespace

@@ -4,14 +4,16 @@ program's code, and the reference pictures the unit tests compare with.
 
 It models the 640 x 480 screen of 4-bit attributes: the coordinate window,
 segments with their style and clipping, boxes and filled boxes, command
-texts, ellipse arcs, plain and tiled fills and the capture format, and with
-them the two pictures the program draws (the mirror blank and the Couder
-mask). Python standard library only.
+texts, ellipse arcs, plain and tiled fills, the capture format and printing
+on the text grid through the VGA glyph table, and with them the pictures the
+program draws: the mirror blank, the Couder mask and the error graph, whose
+reduction comes from tools/mirror_model.py. Python standard library only.
 
     tools/drawing_model.py tests/data      writes the reference files:
       mirror_blank.txt     the mirror blank's attributes
       couder_picture.txt   the 45,756 bytes of the captured Couder picture
       drawing_cases.txt    small drawings and the pixels each one sets
+      error_graphs.txt     the error graph of each mirror of GRAPH_MIRRORS
 
 Picture files: a line "picture LEFT TOP WIDTH HEIGHT", then HEIGHT lines of
 WIDTH hexadecimal attributes ("=" for a row the same as the one above);
@@ -20,14 +22,20 @@ The capture file: one line per pixel row of the picture (the first line is
 the four header bytes), bytes in hexadecimal.
 The cases file: "case NAME", operation lines, then "expect none" or a
 picture as above, then "end".
+The graphs file: "graph NAME", "mirror DIAMETER FOCAL_LENGTH B MAGNIFICATION",
+"radii ..." and "readings ..." as typed, the picture as above, then "end".
 """
 
 import math
+import re
 import struct
 import sys
 from collections import deque
 from fractions import Fraction
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import mirror_model  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 PI = math.pi
@@ -399,6 +407,256 @@ def mirror_blank(s):
     return s
 
 
+# ---------------------------------------------------------------- the error graph
+
+GLYPH_TABLE = Path(__file__).resolve().parent.parent / "platform" / "screens" / "glyphs_8x16.inc"
+_GLYPHS = []
+
+
+def glyph(code):
+    """The 16 rows of a character's VGA glyph, the leftmost pixel the high bit."""
+    if not _GLYPHS:
+        for line in GLYPH_TABLE.read_text().splitlines():
+            m = re.match(r"\s*\{([^}]*)\}", line)
+            if m:
+                _GLYPHS.append([int(v, 16) for v in m.group(1).split(",")])
+        assert len(_GLYPHS) == 256
+    return _GLYPHS[code]
+
+
+class TextGrid:
+    """Printing on the graphics screen's 80 x 30 grid of 8 x 16 cells: the
+    cursor, the pending line end, the fit check of print items, tabs, and the
+    scrolling of rows 1 to 29."""
+
+    def __init__(self, screen):
+        self.screen = screen
+        self.row, self.column, self.pending = 1, 1, False
+        self.colour = 15
+
+    def locate(self, row, column):
+        assert 1 <= row <= 30 and 1 <= column <= 80, (row, column)
+        self.row, self.column, self.pending = row, column, False
+
+    def paint(self, code):
+        bits = glyph(code)
+        left, top = 8 * (self.column - 1), 16 * (self.row - 1)
+        for y in range(16):
+            for x in range(8):
+                self.screen.set(left + x, top + y, self.colour if (bits[y] << x) & 0x80 else 0)
+
+    def line_end(self):
+        self.column, self.pending = 1, False
+        if self.row < 29:
+            self.row += 1
+            return
+        # The view (rows 1 to 29) scrolls by one band of 16 pixels.
+        p = self.screen.pixels
+        p[0:28 * 16 * WIDTH] = p[16 * WIDTH:29 * 16 * WIDTH]
+        p[28 * 16 * WIDTH:29 * 16 * WIDTH] = bytes(16 * WIDTH)
+        self.row = 29
+
+    def print_text(self, text, end=False):
+        if self.pending:
+            if text or end:
+                self.line_end()
+            if not text:
+                return
+        just_ended = False
+        for i, ch in enumerate(text):
+            just_ended = False
+            code = ord(ch)
+            if code in (10, 13):
+                self.line_end()
+                continue
+            self.paint(code)
+            if self.column < 80:
+                self.column += 1
+            elif i + 1 < len(text) or end:
+                self.line_end()
+                just_ended = True
+            else:
+                self.pending = True
+        if end and not just_ended:
+            self.line_end()
+
+    def item(self, text):
+        """One item of a print statement: the fit check, then the text."""
+        if not self.pending and self.column != 1 and self.column - 1 + len(text) > 80:
+            self.line_end()
+        self.print_text(text)
+
+    def statement(self, items, end=True):
+        for text in items:
+            self.item(text() if callable(text) else text)
+        if end:
+            self.print_text("", True)
+
+    def tab(self, n):
+        n = n % 80 if n > 80 else max(n, 1)
+        return " " * (n - self.column) if self.column <= n else "\r" + " " * (n - 1)
+
+
+LAMBDA = "c14 r1 d1 l2 bd1 br2 r1 d3 l1 g3 d1 br6 r1 u1 l1 u2 g1 u3 h2 d1"
+
+
+def number_item(x):
+    """A number printed as an item: its text and one blank."""
+    return mirror_model.number_text(x) + " "
+
+
+def floor_single(x):
+    return float(math.floor(x)) if math.isfinite(x) else x
+
+
+def quotient(a, b):
+    """a / b in double precision, with what division by zero gives."""
+    if b != 0:
+        return a / b
+    return math.nan if a == 0 or math.isnan(a) else math.copysign(math.inf, a) * math.copysign(1, b)
+
+
+def error_graph(diameter, focal_length, coefficient, radii, readings, magnification):
+    """The screen the error graph leaves while it waits for its key, for a
+    mirror typed as the texts given, on the results' coordinate window."""
+    red = mirror_model.Reduction(focal_length, coefficient, radii, readings, magnification)
+    D, F, b = (float(mirror_model.typed(v)) for v in (diameter, focal_length, coefficient))
+    S = float(red.y_scale)
+    r = [float(v) for v in red.columns[0]]
+    w = [float(v) for v in red.columns[2]]
+    step = [float(v) for v in red.columns[11]]
+    cumulative, plot, h = [], [], Fraction(0)
+    for v in red.columns[11]:
+        h = mirror_model.single(h + v)
+        cumulative.append(float(h))
+        plot.append(float(mirror_model.single(80 + h)))
+    n = len(r)
+    K = f32(256 / r[-1])
+
+    s = Screen()
+    s.set_window(0, -24, 255, 175, False)
+    t = TextGrid(s)
+    s.clear()
+
+    # Header in yellow; the focal ratio cut to two decimals.
+    t.colour = s.foreground = 14
+    t.locate(3, 5)
+    t.statement(["D = mm.", number_item(D)])
+    t.locate(4, 5)
+    t.statement(["F = mm.", number_item(F)])
+    ratio = f32(floor_single(f32(f32(F / D) * 100)) / 100)
+    t.locate(5, 5)
+    t.statement(["(F/", mirror_model.number_text(ratio).strip(" "), ")"])
+    t.locate(6, 5)
+    t.statement(["Y =", number_item(S)])
+    t.locate(7, 5)
+    t.statement(["b = ", number_item(b)])
+    t.statement([" " * 6, "= 5600 \x8f"])
+
+    # Legend: lambda, the double arrow, lambda / (S/10).
+    s.commands("BM 35,114" + LAMBDA)
+    s.commands("c14 BM 35,178  E2 L4 F2 U18 G2 R4 H1")
+    s.commands("BM 50,162" + LAMBDA)
+    t.locate(11, 9)
+    t.statement(["/", number_item(f32(S / 10))])
+    t.colour = s.foreground = 7
+
+    # Grid, reference line, axis and zone lines.
+    for k in range(13):
+        y = f32(120 - 10 * k)
+        s.line((0, y), (256, y))
+    s.line((0, 80), (255, 80), colour=14)
+    s.line((0, 0), (0, 160))
+    for i in range(n):
+        x = f32(f32(K * r[i]) - 1)
+        s.line((x, 0), (x, 160))
+
+    # Radius labels on row 2, each ending about over its zone line.
+    t.colour = s.foreground = 14
+    t.locate(2, 1)
+    t.statement(["0"])
+    for i in range(n):
+        text = mirror_model.number_text(r[i])
+        column = round_even(f32(K * r[i]) / 3.2 - len(text) + 2)
+        t.locate(2, column)
+        t.print_text(text.lstrip(" "), True)
+
+    # Profile from (0, 80) through each zone's height, 0.3 left of its edge.
+    s.point((0, 80))
+    t.colour = s.foreground = 10
+    for i in range(n):
+        s.line(s.cursor, (f32(f32(K * r[i]) - 0.3), plot[i]))
+
+    # Hatching: bars 1.998 apart under the line between each zone's edges.
+    t.colour = s.foreground = 9
+    done = False
+    for i in range(n):
+        height = 80.0 if i == 0 else f32(80 + cumulative[i - 1])
+        width = f32(K * w[i])
+        x = f32(f32(K * r[i]) - width)
+        while True:
+            s.line((x, 0), (x, floor_single(height)))
+            x = f32(x + 1.998)
+            height = f32(height + quotient(step[i] * 1.998, width))
+            if x >= f32(K * r[i]):
+                break
+            if x >= 255:
+                done = True
+                break
+        if done:
+            break
+
+    # Row 28 blanked in columns 1 to 79, then the summary when the profile closes.
+    t.locate(28, 1)
+    t.statement([" " * 79])
+    t.locate(28, 1)
+    t.colour = s.foreground = 14
+    closes = S != 0 and abs(f32(float(red.edge_height) / S)) < f32(0.015)
+    if closes:
+        q = float(red.error_fraction)
+        wavefront = abs(f32(floor_single(f32(f32(q / 2) * 100)) / 100))
+
+        def coloured(colour, *items):
+            t.colour = colour
+            for text in items:
+                t.item(text() if callable(text) else text)
+
+        coloured(14, "Max.")
+        coloured(15, " surface")
+        coloured(14, " error for   = 5600 \x8f:   /", number_item(abs(q)), lambda: t.tab(48), "(")
+        coloured(15, " wavefront")
+        coloured(14, " error:   /", number_item(wavefront), ")")
+        t.print_text("", True)
+        for move in ("BM 190,434", "BM 285,434", "BM 533,434"):
+            s.commands(move + LAMBDA)
+    return s, closes
+
+
+# Mirrors whose graphs are kept as references, as typed: name, diameter,
+# focal length, b, radii, readings, magnification.
+GRAPH_MIRRORS = [
+    # The worked example: a 200 mm f/6 paraboloid through four zones.
+    ("worked example", "200", "1200", "-1", ["44", "66", "84", "100"], ["0", ".37", ".75", "1.16"], "1"),
+    # Ten zones, two of them with the same outer radius (one bar for the zone
+    # of width 0, its line and label drawn over those of the zone before), and
+    # a fractional magnification: an undercorrected paraboloid.
+    ("ten zones two of them equal", "250", "1250", "-1",
+     ["40", "56", "68", "79", "79", "96", "103", "110", "118", "125"],
+     ["0", "0.31", "0.56", "0.81", "0.95", "1.17", "1.54", "1.73", "2.01", "2.32"], "62.5"),
+    # A radius typed smaller than the one before it (a zone of negative width,
+    # one bar) and a negative magnification, which mirrors the profile about
+    # the reference line; the negative error fraction's half is cut before
+    # its sign goes (.59, not .58).
+    ("a radius out of order and a negative magnification", "150", "900", "-1.2",
+     ["30", "50", "45", "62", "75"], ["0", "1.53", "2.27", "2.91", "4.96"], "-62.5"),
+    # Readings typed in micrometres on an f/1 mirror: the sums stay finite,
+    # but their rounding leaves the profile 0.0176 off at the edge, so it
+    # does not close and no summary is printed; the bars run far below 0
+    # through row 28, which the prompt row's blanking clears but in column 80.
+    ("readings in micrometres do not close", "150", "150", "-1", ["24", "37", "75"], ["0", "-1000", "-2000"], "1"),
+]
+
+
 # ---------------------------------------------------------------- small cases
 #
 # Each case: a name and its operations, each (operation, arguments...) as the
@@ -516,6 +774,14 @@ def main(folder):
         lines += picture_lines(run_case(ops))
         lines.append("end")
     (out / "drawing_cases.txt").write_text("\n".join(lines) + "\n")
+    lines = []
+    for name, diameter, focal, b, radii, readings, magnification in GRAPH_MIRRORS:
+        screen, _ = error_graph(diameter, focal, b, radii, readings, magnification)
+        lines += ["graph " + name, f"mirror {diameter} {focal} {b} {magnification}",
+                  "radii " + " ".join(radii), "readings " + " ".join(readings)]
+        lines += picture_lines(screen)
+        lines.append("end")
+    (out / "error_graphs.txt").write_text("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
