@@ -174,6 +174,16 @@ def read_wave(path):
     return rate, values[0::channels]
 
 
+def sound_closed(path):
+    """Whether the audio library's wave-file output was closed: its header then
+    gives the sizes of the file and its data (they stay unset otherwise)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 44 or data[:4] != b"RIFF":
+        return False
+    return struct.unpack("<I", data[4:8])[0] == len(data) - 8
+
+
 def tones_in(samples, rate, threshold=0.02, gap=0.01):
     """The runs of sound in a channel: [(start s, length s, frequency Hz, peak)],
     runs split by at least gap seconds of silence."""

@@ -6,13 +6,12 @@ Usage: window_test.py SCENARIO PROGRAM CLOSE-REQUEST-HELPER
 
 import os
 import signal
-import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import check, fail  # noqa: E402
+from harness import check, fail, sound_closed  # noqa: E402
 
 LIGHT_GREEN, LIGHT_GREY, YELLOW = (0x55, 0xFF, 0x55), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0x55)
 
@@ -84,16 +83,6 @@ def keys_reach_program(session, _):
     session.wait_for_screen(row_starts(25, DIAMETER_PROMPT + "125 "), what="the diameter after Backspace")
     session.key("Return")
     session.wait_for_screen(row_starts(25, "      Distanza focale = mm. ? "), what="the focal-length question")
-
-
-def sound_closed(path):
-    """Whether the audio library's wave-file output was closed: its header then
-    gives the sizes of the file and its data (they stay unset otherwise)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if len(data) < 44 or data[:4] != b"RIFF":
-        return False
-    return struct.unpack("<I", data[4:8])[0] == len(data) - 8
 
 
 def ends_with_zero(session, how):
