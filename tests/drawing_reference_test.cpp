@@ -54,6 +54,14 @@ Attributes read_picture(std::istream& in, const std::string& first_line) {
   return screen;
 }
 
+// A picture kept as its lines in a cases file.
+Attributes picture_of(const std::string& lines) {
+  std::istringstream in(lines);
+  std::string first;
+  std::getline(in, first);
+  return read_picture(in, first);
+}
+
 Attributes read_picture_file(const std::string& name) {
   std::ifstream in(data_path(name));
   EXPECT_TRUE(in) << data_path(name);
@@ -185,10 +193,7 @@ TEST_P(DrawingRules, SetTheModelsPixels) {
   screen.select(ScreenMode::graphics);
   for (const std::string& operation : c.operations) run_operation(screen, operation);
   EXPECT_EQ(platform::take_unsinked_error(), 0);
-  std::istringstream picture(c.picture);
-  std::string first;
-  std::getline(picture, first);
-  EXPECT_TRUE(SamePixels(attributes_of(screen.picture()), read_picture(picture, first)));
+  EXPECT_TRUE(SamePixels(attributes_of(screen.picture()), picture_of(c.picture)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawingRules, ::testing::ValuesIn(read_cases()),
@@ -295,7 +300,10 @@ std::vector<GraphCase> read_graphs() {
     GraphCase c{line.substr(6), {}, {}};
     std::getline(in, line);
     const std::vector<float> mirror = numbers_of(line);
-    if (mirror.size() != 4) break;
+    if (mirror.size() != 4) {
+      ADD_FAILURE() << "graph " << c.name << ": no mirror line";
+      break;
+    }
     c.mirror.diameter = mirror[0];
     c.mirror.focal_length = mirror[1];
     c.mirror.b = mirror[2];
@@ -321,10 +329,7 @@ TEST_P(ErrorGraphPicture, IsTheModelsPixelForPixel) {
   auto session = testing_support::run_step(s, app::error_graph);
   ASSERT_TRUE(session->wait_idle());
   ASSERT_FALSE(session->box());
-  std::istringstream picture(c.picture);
-  std::string first;
-  std::getline(picture, first);
-  EXPECT_TRUE(SamePixels(attributes_of(session->runtime().picture()), read_picture(picture, first)));
+  EXPECT_TRUE(SamePixels(attributes_of(session->runtime().picture()), picture_of(c.picture)));
   session->type("k");
   EXPECT_TRUE(session->wait_ended());
 }

@@ -488,7 +488,7 @@ class TextGrid:
 
     def statement(self, items, end=True):
         for text in items:
-            self.item(text() if callable(text) else text)
+            self.item(text)
         if end:
             self.print_text("", True)
 
@@ -525,11 +525,8 @@ def error_graph(diameter, focal_length, coefficient, radii, readings, magnificat
     r = [float(v) for v in red.columns[0]]
     w = [float(v) for v in red.columns[2]]
     step = [float(v) for v in red.columns[11]]
-    cumulative, plot, h = [], [], Fraction(0)
-    for v in red.columns[11]:
-        h = mirror_model.single(h + v)
-        cumulative.append(float(h))
-        plot.append(float(mirror_model.single(80 + h)))
+    cumulative = [float(v) for v in red.cumulative_height]
+    plot = [float(v) for v in red.plot_height]
     n = len(r)
     K = f32(256 / r[-1])
 
@@ -575,11 +572,9 @@ def error_graph(diameter, focal_length, coefficient, radii, readings, magnificat
     t.colour = s.foreground = 14
     t.locate(2, 1)
     t.statement(["0"])
-    for i in range(n):
-        text = mirror_model.number_text(r[i])
-        column = round_even(f32(K * r[i]) / 3.2 - len(text) + 2)
+    for radius, column in zip(r, mirror_model.label_columns(radii)):
         t.locate(2, column)
-        t.print_text(text.lstrip(" "), True)
+        t.print_text(mirror_model.number_text(radius).lstrip(" "), True)
 
     # Profile from (0, 80) through each zone's height, 0.3 left of its edge.
     s.point((0, 80))
@@ -611,10 +606,8 @@ def error_graph(diameter, focal_length, coefficient, radii, readings, magnificat
     t.statement([" " * 79])
     t.locate(28, 1)
     t.colour = s.foreground = 14
-    closes = S != 0 and abs(f32(float(red.edge_height) / S)) < f32(0.015)
-    if closes:
-        q = float(red.error_fraction)
-        wavefront = abs(f32(floor_single(f32(f32(q / 2) * 100)) / 100))
+    if red.closes():
+        q = red.error_fraction
 
         def coloured(colour, *items):
             t.colour = colour
@@ -625,11 +618,11 @@ def error_graph(diameter, focal_length, coefficient, radii, readings, magnificat
         coloured(15, " surface")
         coloured(14, " error for   = 5600 \x8f:   /", number_item(abs(q)), lambda: t.tab(48), "(")
         coloured(15, " wavefront")
-        coloured(14, " error:   /", number_item(wavefront), ")")
+        coloured(14, " error:   /", number_item(red.wavefront_fraction()), ")")
         t.print_text("", True)
         for move in ("BM 190,434", "BM 285,434", "BM 533,434"):
             s.commands(move + LAMBDA)
-    return s, closes
+    return s
 
 
 # Mirrors whose graphs are kept as references, as typed: name, diameter,
@@ -776,7 +769,7 @@ def main(folder):
     (out / "drawing_cases.txt").write_text("\n".join(lines) + "\n")
     lines = []
     for name, diameter, focal, b, radii, readings, magnification in GRAPH_MIRRORS:
-        screen, _ = error_graph(diameter, focal, b, radii, readings, magnification)
+        screen = error_graph(diameter, focal, b, radii, readings, magnification)
         lines += ["graph " + name, f"mirror {diameter} {focal} {b} {magnification}",
                   "radii " + " ".join(radii), "readings " + " ".join(readings)]
         lines += picture_lines(screen)

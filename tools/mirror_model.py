@@ -160,6 +160,8 @@ class Reduction:
         m = 100 if q < 10 else 10 if q <= 15 else 1
         q = single(double(math.floor(double(m * double(q + double(HALF / m)))) / m))
         self.y_scale = S
+        self.cumulative_height = c
+        self.plot_height = p
         self.correction = corr
         self.edge_height = h
         self.error_fraction = q
@@ -172,15 +174,22 @@ class Reduction:
         v = single(double(math.floor(double(HALF + single(1000 * v)))) / 1000)
         return masked(v, 3, 3)
 
+    def closes(self):
+        """Whether the profile closes at the edge, so the graph states its error."""
+        return self.y_scale != 0 and abs(single(self.edge_height / self.y_scale)) < single(Fraction("0.015"))
+
+    def wavefront_fraction(self):
+        """The x of the wavefront's lambda/x: half the surface's, cut to two
+        decimals before its sign goes."""
+        return abs(single(math.floor(single(single(self.error_fraction / 2) * 100)) / 100))
+
     def summary(self):
         """Row 28 under the graph, or None when the profile does not close;
         the three cells pairs of the lambda glyphs as blanks."""
-        if self.y_scale == 0 or not abs(single(self.edge_height / self.y_scale)) < single(Fraction("0.015")):
+        if not self.closes():
             return None
-        q = self.error_fraction
-        wavefront = abs(single(math.floor(single(single(q / 2) * 100)) / 100))
-        text = "Max. surface error for   = 5600 \x8f:   /" + number_text(abs(q)) + " "
-        text = text.ljust(47) + "( wavefront error:   /" + number_text(wavefront) + " )"
+        text = "Max. surface error for   = 5600 \x8f:   /" + number_text(abs(self.error_fraction)) + " "
+        text = text.ljust(47) + "( wavefront error:   /" + number_text(self.wavefront_fraction()) + " )"
         return text.ljust(80)
 
 
@@ -194,7 +203,7 @@ def label_columns(radii):
     out = []
     for radius in r:
         length = len(number_text(radius))
-        out.append(round(double(double(single(k * radius) / Fraction(3.2)) - length) + 2))
+        out.append(round(double(double(double(single(k * radius) / Fraction(3.2)) - length) + 2)))
     return out
 
 

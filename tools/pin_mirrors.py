@@ -69,12 +69,10 @@ def main(path):
         lines.append(f"mirror {focal} {b} {magnification}")
         lines.append("radii " + " ".join(radii))
         lines.append("readings " + " ".join(readings))
-        height = Fraction(0)
         for zone in range(1, len(radii) + 1):
             row = [r.columns[c - 1][zone - 1] for c in (2, 3, 4, 5, 6, 7, 9, 10, 11, 12)]
-            height = model.single(height + r.columns[11][zone - 1])
-            plot = model.single(80 + height)
-            lines.append(f"zone {zone} " + " ".join(bits(v) for v in row + [height, plot]))
+            row += [r.cumulative_height[zone - 1], r.plot_height[zone - 1]]
+            lines.append(f"zone {zone} " + " ".join(bits(v) for v in row))
         lines.append("correction " + bits(r.correction))
         lines.append("edge_height " + bits(r.edge_height))
         lines.append("error_fraction " + bits(r.error_fraction))

@@ -378,6 +378,12 @@ class Session:
             fail("%s did not appear; the screen shows:\n%s" % (what, rows))
         return last[0]
 
+    def click_cell(self, row, column):
+        """A click of the first mouse button on a text cell of the window's
+        picture, counted from 1."""
+        self.tool("xdotool", "mousemove", "--window", self.window, str((column - 1) * 8 + 8),
+                  str((row - 1) * 16 + 8), "click", "1")
+
     def key(self, *names):
         self.tool("xdotool", "key", "--delay", "30", *names)
 

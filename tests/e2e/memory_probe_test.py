@@ -53,10 +53,8 @@ def main():
               % (session.proc.returncode, session.stderr()))
         box = find_box(session.screenshot())
         check(box, "the box went away before OK")
-        row, column = box[" OK "]
         started = time.monotonic()
-        session.tool("xdotool", "mousemove", "--window", session.window, str((column - 1) * 8 + 8),
-                     str((row - 1) * 16 + 8), "click", "1")
+        session.click_cell(*box[" OK "])
         within = 2 * harness.SLOWDOWN
         harness.wait_until(lambda: session.proc.poll() is not None, within, 0.02)
         took = time.monotonic() - started

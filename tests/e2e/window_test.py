@@ -277,9 +277,7 @@ def error_box_yes(session, _):
 def error_box_mouse(session, _):
     reach_menu(session, HUGE)
     shot = session.wait_for_screen(find_box, what="the run-time error box")
-    row, column = find_box(shot)["No"]
-    session.tool("xdotool", "mousemove", "--window", session.window, str((column - 1) * 8 + 8),
-                 str((row - 1) * 16 + 8), "click", "1")
+    session.click_cell(*find_box(shot)["No"])
     code = session.wait_exit(10)
     check(code == 0, "exit code %s after a click on No; stderr: %s" % (code, session.stderr()))
 
